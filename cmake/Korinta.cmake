@@ -1,0 +1,34 @@
+# Environment every test runs in: Qt's offscreen platform and the Japanese user locale. Test
+# programs are started through env(1), for discovery and for runs alike.
+set(KORINTA_TEST_LAUNCHER /usr/bin/env QT_QPA_PLATFORM=offscreen LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+    LANGUAGE=ja_JP)
+
+# korinta_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# GUI tests link the shared main that creates the application object; the others use gtest_main.
+function(korinta_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} korinta_gui_test_main GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                           CROSSCOMPILING_EMULATOR "${KORINTA_TEST_LAUNCHER}")
+  target_compile_definitions(${name} PRIVATE KORINTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             KORINTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120)
+endfunction()
+
+# korinta_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(korinta_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

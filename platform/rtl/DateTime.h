@@ -1,0 +1,27 @@
+#pragma once
+// The platform's date-time value: days since 1899-12-30 with the time of day as a fraction.
+#include <cstdint>
+
+#include "platform/rtl/AnsiString.h"
+
+using TDateTime = double;
+
+// Raise EConvertError for a date outside 1-01-01 … 9999-12-31 or an impossible time.
+TDateTime EncodeDate(int Year, int Month, int Day);
+TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value);
+// The calendar date (proleptic Gregorian) and the time of day of a value.
+void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day);
+void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec);
+bool IsLeapYearGregorian(int Year);
+
+// Local date and time of the system clock.
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+
+// The long time format: hours without a leading zero, minutes and seconds with one ("9:05:07").
+AnsiString TimeToStr(TDateTime Value);
+// The user locale's short date format ("yyyy/MM/dd" on a Japanese system), and a date in it.
+AnsiString ShortDateFormat();
+AnsiString DateToStr(TDateTime Value);

@@ -1,0 +1,163 @@
+#include "platform/rtl/IniFiles.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+constexpr size_t kReadBuffer = 1024;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x -= 0x20;
+    if (y >= 'a' && y <= 'z') y -= 0x20;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The section name of a "[name]" line, or false.
+bool SectionOf(std::string_view line, std::string_view& name) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return false;
+  size_t close = line.find(']');
+  name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  return true;
+}
+
+// The key and value of a "key=value" line, or false.
+bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+// Reads the file; false when it does not exist. Errno tells other failures.
+bool ReadAll(const AnsiString& path, AnsiString& bytes, bool& unreadable) {
+  unreadable = false;
+  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    unreadable = errno != ENOENT && errno != ENOTDIR;
+    return false;
+  }
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      unreadable = true;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+AnsiString TIniFile::ResolvedPath() const {
+  if (fileName_.empty() || fileName_.find('/') != AnsiString::npos) return fileName_;
+  return WindowsDirectory() + fileName_;
+}
+
+AnsiString TIniFile::ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) const {
+  AnsiString bytes;
+  bool unreadable;
+  AnsiString result = Default;
+  if (!fileName_.empty() && ReadAll(ResolvedPath(), bytes, unreadable)) {
+    bool inSection = false;
+    for (const AnsiString& line : SplitTextLines(bytes)) {
+      std::string_view name, key, value;
+      if (SectionOf(line, name)) {
+        inSection = SameName(name, Section);
+      } else if (inSection && KeyOf(line, key, value) && SameName(key, Ident)) {
+        result.assign(value);
+        break;
+      }
+    }
+  }
+  if (result.size() > kReadBuffer - 1) result.resize(kReadBuffer - 1);
+  return result;
+}
+
+void TIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Value) {
+  AnsiString path = ResolvedPath();
+  auto fail = [&]() { throw EIniFileException(Format("%s に書き込めません"_sj, path)); };
+  if (path.empty() || Section.empty() || Ident.empty()) fail();
+  AnsiString bytes;
+  bool unreadable;
+  if (!ReadAll(path, bytes, unreadable) && unreadable) fail();  // never replace a file we could not read
+
+  std::vector<AnsiString> lines = SplitTextLines(bytes);
+  AnsiString entry = Ident + "=" + Value;
+  bool inSection = false, sectionFound = false, done = false;
+  size_t insertAt = 0;
+  for (size_t i = 0; i < lines.size() && !done; ++i) {
+    std::string_view name, key, value;
+    if (SectionOf(lines[i], name)) {
+      if (inSection) break;
+      inSection = SameName(name, Section);
+      if (inSection) {
+        sectionFound = true;
+        insertAt = i + 1;
+      }
+    } else if (inSection) {
+      if (KeyOf(lines[i], key, value) && SameName(key, Ident)) {
+        lines[i] = entry;
+        done = true;
+      } else if (!Trim(lines[i]).empty()) {
+        insertAt = i + 1;
+      }
+    }
+  }
+  if (!done) {
+    if (sectionFound) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+    } else {
+      lines.push_back("[" + Section + "]");
+      lines.push_back(entry);
+    }
+  }
+  AnsiString text;
+  for (const AnsiString& l : lines) text += l + "\r\n";
+  try {
+    SaveFileBytes(path, text);
+  } catch (const EFileStreamError&) {
+    fail();
+  }
+}
+
+int TIniFile::ReadInteger(const AnsiString& Section, const AnsiString& Ident, int Default) const {
+  AnsiString s = ReadString(Section, Ident, AnsiString());
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return StrToIntDef("$" + s.substr(2), Default);
+  return StrToIntDef(s, Default);
+}
+
+void TIniFile::WriteInteger(const AnsiString& Section, const AnsiString& Ident, int Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TIniFile::ReadBool(const AnsiString& Section, const AnsiString& Ident, bool Default) const {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteBool(const AnsiString& Section, const AnsiString& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}

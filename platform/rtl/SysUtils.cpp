@@ -1,0 +1,302 @@
+#include "platform/rtl/SysUtils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+Exception::Exception(AnsiString message) : message_(std::move(message)), utf8_(SjisToUtf8(message_)) {}
+
+void Exception::SetMessage(AnsiString message) {
+  message_ = std::move(message);
+  utf8_ = SjisToUtf8(message_);
+}
+
+// ---- Format
+
+namespace {
+
+[[noreturn]] void FormatError(const AnsiString& format) {
+  throw EConvertError(FormatV("書式 '%s' が無効か、または引数と互換性がありません"_sj, std::array<FormatArg, 1>{format}));
+}
+
+void Pad(AnsiString& out, std::string_view text, bool left, int width) {
+  int fill = width - static_cast<int>(text.size());
+  if (!left && fill > 0) out.append(static_cast<size_t>(fill), ' ');
+  out.append(text);
+  if (left && fill > 0) out.append(static_cast<size_t>(fill), ' ');
+}
+
+}  // namespace
+
+AnsiString FormatV(const AnsiString& format, std::span<const FormatArg> args) {
+  AnsiString out;
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    char c = format[i];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (++i >= format.size()) FormatError(format);
+    if (format[i] == '%') {
+      out += '%';
+      continue;
+    }
+    bool left = false;
+    int width = 0, precision = -1;
+    if (format[i] == '-') {
+      left = true;
+      ++i;
+    }
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9') width = width * 10 + (format[i++] - '0');
+    if (i < format.size() && format[i] == '.') {
+      precision = 0;
+      ++i;
+      while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+        precision = precision * 10 + (format[i++] - '0');
+    }
+    if (i >= format.size() || next >= args.size()) FormatError(format);
+    const FormatArg& a = args[next++];
+    char type = format[i];
+    char buf[64];
+    switch (type) {
+      case 'd':
+      case 'u':
+      case 'x':
+      case 'X': {
+        if (!a.isInt) FormatError(format);
+        long long v = a.i;
+        bool neg = type == 'd' && v < 0;
+        unsigned long long mag = type == 'd' ? (neg ? 0ULL - static_cast<unsigned long long>(v) : v)
+                                             : static_cast<unsigned long long>(v) & 0xFFFFFFFFULL;
+        if (type != 'd' && v > 0xFFFFFFFFLL) mag = static_cast<unsigned long long>(v);
+        std::snprintf(buf, sizeof buf, type == 'x' ? "%llx" : type == 'X' ? "%llX" : "%llu", mag);
+        std::string digits = buf;
+        if (precision > static_cast<int>(digits.size()))
+          digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
+        if (neg) digits.insert(0, 1, '-');
+        Pad(out, digits, left, width);
+        break;
+      }
+      case 's': {
+        if (a.isInt) FormatError(format);
+        std::string_view s = a.s;
+        if (precision >= 0 && static_cast<size_t>(precision) < s.size()) s = s.substr(0, static_cast<size_t>(precision));
+        Pad(out, s, left, width);
+        break;
+      }
+      default:
+        FormatError(format);
+    }
+  }
+  return out;
+}
+
+// ---- integers
+
+bool TryStrToInt(const AnsiString& s, int& value) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i >= s.size()) return false;
+  unsigned long long mag = 0;
+  if (s[i] == '$') {
+    if (++i >= s.size()) return false;
+    for (; i < s.size(); ++i) {
+      char c = s[i];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return false;
+      mag = mag * 16 + static_cast<unsigned>(d);
+      if (mag > 0xFFFFFFFFULL) return false;
+    }
+    // Hexadecimal text covers the 32 bits; "$FFFFFFFF" is -1 as on the platform.
+    int v = static_cast<int>(static_cast<uint32_t>(mag));
+    value = neg ? static_cast<int>(0U - static_cast<uint32_t>(v)) : v;
+    return true;
+  }
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c < '0' || c > '9') return false;
+    mag = mag * 10 + static_cast<unsigned>(c - '0');
+    if (mag > 2147483648ULL) return false;
+  }
+  if (!neg && mag > 2147483647ULL) return false;
+  value = neg ? static_cast<int>(-static_cast<long long>(mag)) : static_cast<int>(mag);
+  return true;
+}
+
+int StrToInt(const AnsiString& s) {
+  int v;
+  if (!TryStrToInt(s, v)) throw EConvertError(Format("'%s' は整数ではありません"_sj, s));
+  return v;
+}
+
+int StrToIntDef(const AnsiString& s, int defaultValue) {
+  int v;
+  return TryStrToInt(s, v) ? v : defaultValue;
+}
+
+AnsiString IntToStr(long long value) { return std::to_string(value); }
+
+// ---- comparison
+
+namespace {
+QCollator& UserCollator() {
+  thread_local QCollator collator(QLocale::system());
+  return collator;
+}
+}  // namespace
+
+int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
+  if (a == b) return 0;
+  QString fa = SjisToQString(a).toCaseFolded();
+  QString fb = SjisToQString(b).toCaseFolded();
+  if (fa == fb) return 0;
+  int c = UserCollator().compare(fa, fb);
+  if (c != 0) return c < 0 ? -1 : 1;
+  return fa < fb ? -1 : 1;
+}
+
+bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
+  if (a == b) return true;
+  return SjisToQString(a).toCaseFolded() == SjisToQString(b).toCaseFolded();
+}
+
+// ---- files and paths
+
+std::string ToSystemPath(const AnsiString& path) { return SjisToUtf8(path); }
+
+AnsiString FromSystemPath(std::string_view path) {
+  return QStringToSjisLossy(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+bool FileExists(const AnsiString& path) {
+  struct stat st;
+  return !path.empty() && ::stat(ToSystemPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path) {
+  struct stat st;
+  return !path.empty() && ::stat(ToSystemPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+AnsiString ExtractFilePath(const AnsiString& path) {
+  size_t p = path.rfind('/');
+  return p == AnsiString::npos ? AnsiString() : path.substr(0, p + 1);
+}
+
+AnsiString ExtractFileName(const AnsiString& path) {
+  size_t p = path.rfind('/');
+  return p == AnsiString::npos ? path : path.substr(p + 1);
+}
+
+namespace {
+AnsiString& ProgramFileOverride() {
+  static AnsiString name;
+  return name;
+}
+}  // namespace
+
+void SetProgramFileNameForTesting(const AnsiString& path) { ProgramFileOverride() = path; }
+
+AnsiString ProgramFileName() {
+  if (!ProgramFileOverride().empty()) return ProgramFileOverride();
+  char buf[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+  if (n <= 0) return AnsiString();
+  return FromSystemPath(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+AnsiString ProgramFolder() { return ExtractFilePath(ProgramFileName()); }
+
+AnsiString WindowsDirectory() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string dir;
+  if (xdg && *xdg == '/') {
+    dir = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    dir = std::string(home && *home ? home : "") + "/.config";
+  }
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return FromSystemPath(dir);
+}
+
+std::vector<AnsiString> ListSubFolders(const AnsiString& folder) {
+  std::vector<AnsiString> names;
+  std::string sys = ToSystemPath(folder);
+  DIR* d = ::opendir(sys.empty() ? "." : sys.c_str());
+  if (!d) return names;
+  if (!sys.empty() && sys.back() != '/') sys += '/';
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    struct stat st;
+    if (::stat((sys + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(FromSystemPath(e->d_name));
+  }
+  ::closedir(d);
+  return names;
+}
+
+AnsiString LoadFileBytes(const AnsiString& path) {
+  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    throw EFOpenError(Format("ファイル %s を開けません"_sj, path));
+  }
+  AnsiString bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      throw EFOpenError(Format("ファイル %s を読めません"_sj, path));
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
+  std::string target = ToSystemPath(path);
+  std::string folder = target.substr(0, target.rfind('/') + 1);
+  std::string tmp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
+  auto fail = [&]() { throw EFCreateError(Format("ファイル %s を作成できません"_sj, path)); };
+  struct stat old;
+  bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (target.empty() || (hadOld && S_ISDIR(old.st_mode))) fail();
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) fail();
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fchmod(fd, hadOld ? (old.st_mode & 07777) : 0644) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    fail();
+  }
+}
