@@ -1,0 +1,167 @@
+#include "calendar/DayList.h"
+
+#include "calendar/Julius.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// Month, day, weekday and week keep the low 8 bits of the number.
+Byte ByteField(const AnsiString& field) { return static_cast<Byte>(StrToInt(field)); }
+
+// The year limit of the 5- and 6-field forms; the year is read only for a mode that uses it.
+void ReadYearLimit(TBinaryDayListItem& rule, const AnsiString& year, const AnsiString& mode) {
+  if (mode == "0") {
+    rule.YearFrom = StrToInt(year);
+    rule.YearTo = rule.YearFrom;
+  } else if (mode == "1") {
+    rule.YearTo = StrToInt(year);
+  } else if (mode == "2") {
+    rule.YearFrom = StrToInt(year);
+  }
+}
+
+void ReadRule(TBinaryDayListItem& rule, const std::vector<AnsiString>& f) {
+  switch (f.size()) {
+    case 3:
+      rule.MonthNumber = ByteField(f[0]);
+      rule.DayOfMonth = ByteField(f[1]);
+      rule.DayName = f[2];
+      break;
+    case 4:
+      rule.MonthNumber = ByteField(f[0]);
+      rule.WeekOfMonth = ByteField(f[1]);
+      rule.WeekdayNumber = ByteField(f[2]);
+      rule.DayName = f[3];
+      break;
+    case 5:
+      rule.MonthNumber = ByteField(f[2]);
+      rule.DayOfMonth = ByteField(f[3]);
+      rule.DayName = f[4];
+      ReadYearLimit(rule, f[0], f[1]);
+      break;
+    case 6:
+      rule.MonthNumber = ByteField(f[2]);
+      rule.WeekOfMonth = ByteField(f[3]);
+      rule.WeekdayNumber = ByteField(f[4]);
+      rule.DayName = f[5];
+      ReadYearLimit(rule, f[0], f[1]);
+      break;
+    case 7:
+      // Every numeric field of the full form may be empty and then keeps its initial value.
+      if (!f[0].empty()) rule.YearFrom = StrToInt(f[0]);
+      if (!f[1].empty()) rule.YearTo = StrToInt(f[1]);
+      if (!f[2].empty()) rule.MonthNumber = ByteField(f[2]);
+      if (!f[3].empty()) rule.DayOfMonth = ByteField(f[3]);
+      if (!f[4].empty()) rule.WeekdayNumber = ByteField(f[4]);
+      if (!f[5].empty()) rule.WeekOfMonth = ByteField(f[5]);
+      rule.DayName = f[6];
+      break;
+  }
+}
+
+bool AnyMatch(const TDayListRules& rules, int Y, Byte M, Byte D) {
+  for (const auto& rule : rules)
+    if (rule->Match(Y, M, D)) return true;
+  return false;
+}
+
+bool IsEquinoxDay(int Y, Byte M, Byte D) { return IsVernalEquinoxDay(Y, M, D) || IsAutumnalEquinoxDay(Y, M, D); }
+
+// A holiday by the holiday list or, with AutoEquinox on, as an equinox day.
+bool IsHoliday(const TDayListRules& Holiday, bool AutoEquinox, int Y, Byte M, Byte D) {
+  return AnyMatch(Holiday, Y, M, D) || (AutoEquinox && IsEquinoxDay(Y, M, D));
+}
+
+// A Monday that is no holiday itself, after a Sunday that is one.
+bool FollowsHolidaySunday(const TDayListRules& Holiday, bool AutoEquinox, int J) {
+  int y;
+  Byte m, d;
+  FromJulian(J - 1, y, m, d);
+  return IsHoliday(Holiday, AutoEquinox, y, m, d);
+}
+
+}  // namespace
+
+bool TBinaryDayListItem::Match(int Y, Byte M, Byte D) const {
+  const bool fromOpen = YearFrom == YearOpen;
+  const bool toOpen = YearTo == YearOpen;
+  if (!fromOpen || !toOpen) {
+    bool inside;
+    if (fromOpen)
+      inside = Y <= YearTo;
+    else if (toOpen)
+      inside = Y >= YearFrom;
+    else if (YearTo >= YearFrom)
+      inside = YearFrom <= Y && Y <= YearTo;
+    else  // a wrapped range
+      inside = Y >= YearFrom || Y <= YearTo;
+    if (!inside) return false;
+  }
+  if (MonthNumber != 0 && M != MonthNumber) return false;
+  if (DayOfMonth != 0 && D != DayOfMonth) return false;
+  if (WeekdayNumber == 0) return true;
+  if (JulianWeekday(ToJulian(Y, M, D)) != WeekdayNumber) return false;
+  if (WeekOfMonth == 0) return true;
+  return (D - 1) / 7 + 1 == WeekOfMonth;
+}
+
+void ParseDayList(TDayListRules& Rules, const TStrings& Lines) {
+  Rules.clear();
+  for (int i = 0, n = Lines.Count(); i < n; ++i) {
+    const std::vector<AnsiString> fields = SplitCommaText(Lines.Get(i));
+    if (fields.size() < 3 || fields.size() > 7) continue;
+    // The rule joins the list before its fields are read, so a failing field leaves it there
+    // with what was read before.
+    Rules.push_back(std::make_unique<TBinaryDayListItem>());
+    ReadRule(*Rules.back(), fields);
+  }
+}
+
+TDayKinds DayKindOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                    int Y, Byte M, Byte D) {
+  // Rules have no side effects, so the first match of a list decides its kind.
+  TDayKinds kinds;
+  if (AnyMatch(Special, Y, M, D)) kinds.Include(dkSpecialDay);
+  if (AnyMatch(Holiday, Y, M, D)) kinds.Include(dkHoliday);
+  const int J = ToJulian(Y, M, D);
+  const Byte w = JulianWeekday(J);
+  if (w == 1) kinds.Include(dkSunday);
+  if (w == 7) kinds.Include(dkSaturday);
+  if (AutoEquinox && IsEquinoxDay(Y, M, D)) kinds.Include(dkHoliday);
+  if (AutoFurikae && w == 2 && !kinds.Contains(dkHoliday) && FollowsHolidaySunday(Holiday, AutoEquinox, J))
+    kinds.Include(dkFurikae);
+  return kinds;
+}
+
+AnsiString DayNamesOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                      int Y, Byte M, Byte D) {
+  std::vector<AnsiString> names;
+  for (const auto& rule : Special)
+    if (rule->Match(Y, M, D)) names.push_back(rule->DayName);
+  for (const auto& rule : Holiday)
+    if (rule->Match(Y, M, D)) names.push_back(rule->DayName);
+  if (AutoEquinox) {
+    if (IsVernalEquinoxDay(Y, M, D))
+      names.push_back("春分の日"_sj);
+    else if (IsAutumnalEquinoxDay(Y, M, D))
+      names.push_back("秋分の日"_sj);
+  }
+  if (AutoFurikae) {
+    const int J = ToJulian(Y, M, D);
+    if (JulianWeekday(J) == 2 && !IsHoliday(Holiday, AutoEquinox, Y, M, D) &&
+        FollowsHolidaySunday(Holiday, AutoEquinox, J))
+      names.push_back("振替休日"_sj);
+  }
+  return JoinCommaText(names);
+}
+
+int DayFontIndexOf(TDayKinds Kinds) {
+  int font = cfWeekday;
+  if (Kinds.Contains(dkSaturday))
+    font = cfSaturday;
+  else if (Kinds.Contains(dkSunday))
+    font = cfSunday;
+  if (Kinds.Contains(dkHoliday) || Kinds.Contains(dkFurikae)) font = cfHoliday;
+  if (Kinds.Contains(dkSpecialDay)) font = cfSpecialDay;
+  return font;
+}
