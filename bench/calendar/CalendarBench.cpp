@@ -1,0 +1,108 @@
+#include <benchmark/benchmark.h>
+
+#include "calendar/DayList.h"
+#include "calendar/Julius.h"
+
+namespace {
+
+const char* const kHolidayLines[] = {
+    ",,1,1,,,元旦",        ",1999,1,15,,,成人の日", "2000,,1,,2,2,成人の日", ",,2,11,,,建国の日",
+    ",,4,29,,,みどりの日", ",,5,3,,,憲法記念日",    ",,5,4,,,国民の休日",     ",,5,5,,,こどもの日",
+    ",,7,20,,,海の日",     ",,9,15,,,敬老の日",     ",1999,10,10,,,体育の日", "2000,,10,,2,2,体育の日",
+    ",,11,3,,,文化の日",   ",,11,23,,,勤労感謝の日", ",,12,23,,,天皇誕生日",
+};
+
+TStringList HolidayLines() {
+  TStringList lines;
+  for (const char* l : kHolidayLines) lines.Add(Utf8ToSjis(l));
+  return lines;
+}
+
+// Schedule entries spread over the days of 2000 ... 2009, as the client stores them.
+TStringList ScheduleLines(int count) {
+  TStringList lines;
+  const AnsiString text = Utf8ToSjis(",,[山田年休]");
+  const int first = ToJulian(2000, 1, 1);
+  lines.BeginUpdate();
+  for (int i = 0; i < count; ++i) {
+    int y;
+    Byte m, d;
+    FromJulian(first + (i * 37) % 3653, y, m, d);
+    lines.Add(Format("%.4d,%.4d,%.2d,%.2d,", y, y, m, d) + text);
+  }
+  lines.EndUpdate();
+  return lines;
+}
+
+void BM_JulianRoundTrip(benchmark::State& state) {
+  const int first = ToJulian(1900, 1, 1);
+  int J = first;
+  for (auto _ : state) {
+    int y;
+    Byte m, d;
+    FromJulian(J, y, m, d);
+    benchmark::DoNotOptimize(ToJulian(y, m, d));
+    if (++J > 5373484) J = first;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("items = FromJulian + ToJulian");
+}
+BENCHMARK(BM_JulianRoundTrip);
+
+// The 42 days of a month view with N schedule lines and the fifteen holidays: April 2001, among
+// the entries (a day stops at its first matching entry), or April 2015, after all of them (every
+// day tests every line).
+int ViewStart(const benchmark::State& state) { return state.range(1) ? ToJulian(2015, 3, 29) : ToJulian(2001, 4, 1); }
+
+void BM_MonthViewDayKinds(benchmark::State& state) {
+  TDayListRules special, holidays;
+  ParseDayList(special, ScheduleLines(static_cast<int>(state.range(0))));
+  ParseDayList(holidays, HolidayLines());
+  const int first = ViewStart(state);
+  for (auto _ : state) {
+    for (int J = first; J < first + 42; ++J) {
+      int y;
+      Byte m, d;
+      FromJulian(J, y, m, d);
+      benchmark::DoNotOptimize(DayFontIndexOf(DayKindOf(special, holidays, true, true, y, m, d)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 42);
+  state.SetLabel("items = days");
+}
+BENCHMARK(BM_MonthViewDayKinds)->ArgsProduct({{0, 1000, 10000}, {0, 1}})->ArgNames({"lines", "empty"})->Unit(benchmark::kMicrosecond);
+
+// The same view's day names, which test every rule of both lists for each day.
+void BM_MonthViewDayNames(benchmark::State& state) {
+  TDayListRules special, holidays;
+  ParseDayList(special, ScheduleLines(static_cast<int>(state.range(0))));
+  ParseDayList(holidays, HolidayLines());
+  const int first = ViewStart(state);
+  for (auto _ : state) {
+    for (int J = first; J < first + 42; ++J) {
+      int y;
+      Byte m, d;
+      FromJulian(J, y, m, d);
+      benchmark::DoNotOptimize(DayNamesOf(special, holidays, true, true, y, m, d));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 42);
+  state.SetLabel("items = days");
+}
+BENCHMARK(BM_MonthViewDayNames)->ArgsProduct({{0, 1000, 10000}, {0, 1}})->ArgNames({"lines", "empty"})->Unit(benchmark::kMicrosecond);
+
+void BM_ParseScheduleLines(benchmark::State& state) {
+  const TStringList lines = ScheduleLines(static_cast<int>(state.range(0)));
+  TDayListRules rules;
+  for (auto _ : state) {
+    ParseDayList(rules, lines);
+    benchmark::DoNotOptimize(rules.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetLabel("items = lines");
+}
+BENCHMARK(BM_ParseScheduleLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
