@@ -1,0 +1,216 @@
+#pragma once
+// The socket components: a TCP client and a TCP server over non-blocking IPv4 sockets.
+//
+// Notifications come from the GUI thread's event loop, so they are delivered inside nested loops
+// (modal forms, message boxes) too. Every event runs inside the application's error guard. A
+// handler may free the component that raised its event.
+//
+// Error codes passed to OnError are system error numbers (errno); a host name that cannot be
+// resolved gives the resolver's code (negative). The message is the system's text for the code.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Classes.h"
+
+// A socket handle: the descriptor of the connection.
+using TSocket = int;
+constexpr TSocket INVALID_SOCKET = -1;
+
+enum TSocketState { ssClosed, ssConnecting, ssConnected, ssListening };
+
+using TSocketNotifyEvent = std::function<void(TObject* Sender, TSocket Socket)>;
+using TSocketErrorEvent = std::function<void(TObject* Sender, int Error, const AnsiString& Msg)>;
+
+// The components' base class and the type of their owner (not used yet).
+using TWSocketBase = TPersistent;
+using TWSocketOwner = TObject;
+
+class QSocketNotifier;
+
+namespace wsocket_detail {
+struct Link;
+using LinkPtr = std::shared_ptr<Link>;
+// Turns a notifier off at once and frees it from the event loop (it may be mid-emission).
+struct NotifierDeleter {
+  void operator()(QSocketNotifier* N) const;
+};
+using NotifierPtr = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
+}  // namespace wsocket_detail
+
+class TCustomWSocket : public TWSocketBase {
+ public:
+  explicit TCustomWSocket(TWSocketOwner* AOwner = nullptr);
+  ~TCustomWSocket() override;
+  TCustomWSocket(const TCustomWSocket&) = delete;
+  TCustomWSocket& operator=(const TCustomWSocket&) = delete;
+
+  TSocketState SocketState() const { return FSocketState; }
+  // The component's own socket (the client's connection, the server's listening socket), or
+  // INVALID_SOCKET.
+  virtual TSocket SocketHandle() const = 0;
+
+  // The dotted IPv4 address of Socket's remote end. Address keeps its value, and the result is
+  // false, when it cannot be read.
+  bool PeerAddress(TSocket Socket, AnsiString& Address);
+  // The same, empty when it cannot be read.
+  AnsiString PeerAddress(TSocket Socket);
+  // Socket's local port as decimal text; empty when it cannot be read.
+  AnsiString LocalPort(TSocket Socket);
+  // The first IPv4 address of the local host name in dotted form; empty when the name does not
+  // resolve. When the host name cannot be read, OnError is raised and the result is empty.
+  AnsiString LocalHostAddress();
+
+  TSocketErrorEvent OnError;
+
+ protected:
+  using LinkPtr = wsocket_detail::LinkPtr;
+
+  // A connection's bytes are readable; the component raises its data event.
+  virtual void LinkData(const LinkPtr& L) = 0;
+  // The peer closed the connection (Error 0) or the connection failed with Error.
+  virtual void LinkClosed(const LinkPtr& L, int Error) = 0;
+  // A connection attempt ended: Error 0 when it stands.
+  virtual void LinkConnected(const LinkPtr& L, int Error) {}
+  // The connection of Socket, if the component holds it.
+  virtual LinkPtr FindLink(TSocket Socket) const = 0;
+
+  // A connection on Fd with its peer's address; its read notifications are on when Watch is set.
+  LinkPtr NewLink(TSocket Fd, const AnsiString& Peer, bool Watch);
+  // Turns the read notifications of L on again, if it is still open.
+  static void Arm(const LinkPtr& L);
+  // Sends every byte of Text on L, in order: what the socket does not take at once is queued and
+  // sent as it becomes writable.
+  void SendOn(const LinkPtr& L, const AnsiString& Text);
+  // One receive of at most 1024 bytes; empty when nothing could be read.
+  AnsiString ReceiveOn(const LinkPtr& L);
+  // Closes L: gracefully (queued bytes offered, sending shut down, pending bytes drained) or at
+  // once.
+  static void CloseLink(const LinkPtr& L, bool Graceful);
+  // Raises OnError for Code; false when the handler freed the component.
+  bool ReportError(int Code);
+  // Runs Event inside the error guard; false when it freed the component.
+  bool Fire(const std::function<void()>& Event);
+  // Runs a socket event handler (if set) for Socket; false when it freed the component.
+  bool FireSocketEvent(const TSocketNotifyEvent& Handler, TSocket Socket);
+
+  // Parses a port text: a TCP service name, else a decimal number; EConvertError otherwise.
+  static unsigned short ResolvePort(const AnsiString& Port);
+
+  TSocketState FSocketState = ssClosed;
+  std::shared_ptr<bool> FAlive;
+
+ private:
+  void ReadReady(const LinkPtr& L);
+  void WriteReady(const LinkPtr& L);
+  void Flush(const LinkPtr& L);
+};
+
+class TTCPClient : public TCustomWSocket {
+ public:
+  explicit TTCPClient(TWSocketOwner* AOwner = nullptr);
+  ~TTCPClient() override;
+
+  // A dotted IPv4 address or a host name.
+  const AnsiString& Host() const { return FHost; }
+  void SetHost(const AnsiString& Value) { FHost = Value; }
+  // A TCP service name or a decimal port number.
+  const AnsiString& Port() const { return FPort; }
+  void SetPort(const AnsiString& Value) { FPort = Value; }
+
+  // Starts a connection to Host and Port; only from the closed state. A port text that is neither
+  // a service name nor a number raises EConvertError; a host that cannot be resolved, or a socket
+  // that cannot be made, raises OnError during the call. The outcome of the attempt comes later
+  // as OnConnect or OnError.
+  void Connect();
+  // Ends the connection gracefully, without OnClose; does nothing when none is open.
+  void Disconnect();
+  // Sends every byte of Text (queued while the connection is being made); a failure raises
+  // OnError.
+  void SendText(const AnsiString& Text);
+  // One receive of at most 1024 bytes; empty when nothing could be read. A failure other than a
+  // would-block result raises OnError first.
+  AnsiString ReceiveText();
+
+  TSocket SocketHandle() const override;
+
+  TSocketNotifyEvent OnConnect;
+  TSocketNotifyEvent OnData;
+  // The server closed or reset the connection; the component closes its side afterwards.
+  TSocketNotifyEvent OnClose;
+
+ protected:
+  void LinkData(const LinkPtr& L) override;
+  void LinkClosed(const LinkPtr& L, int Error) override;
+  void LinkConnected(const LinkPtr& L, int Error) override;
+  LinkPtr FindLink(TSocket Socket) const override;
+
+ private:
+  void Drop();
+
+  AnsiString FHost;
+  AnsiString FPort;
+  LinkPtr FLink;
+};
+
+// The server's connected clients in the order of acceptance.
+class TClientList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // The socket of client Index (from 0); an index that holds none raises the list-index error.
+  TSocket Items(int Index) const;
+  TSocket operator[](int Index) const { return Items(Index); }
+
+ private:
+  friend class TTCPServer;
+  std::vector<wsocket_detail::LinkPtr> FItems;
+};
+
+class TTCPServer : public TCustomWSocket {
+ public:
+  explicit TTCPServer(TWSocketOwner* AOwner = nullptr);
+  // Stops listening first.
+  ~TTCPServer() override;
+
+  // A TCP service name or a decimal port number.
+  const AnsiString& Port() const { return FPort; }
+  void SetPort(const AnsiString& Value) { FPort = Value; }
+
+  // Only when closed: listens on Port on every local address, backlog 5. A port text that is
+  // neither a service name nor a number raises EConvertError; any other failure raises OnError
+  // and leaves the component closed.
+  void StartListening();
+  // When listening: closes every client gracefully (no OnClose), empties Clients and closes the
+  // listening socket.
+  void StopListening();
+
+  const TClientList& Clients() const { return FClients; }
+  // Sends every byte of Text to the client Socket; a failure raises OnError. A socket that is
+  // not one of the clients raises OnError and nothing is sent.
+  void SendText(TSocket Socket, const AnsiString& Text);
+  // One receive of at most 1024 bytes from the client Socket; empty when nothing could be read.
+  AnsiString ReceiveText(TSocket Socket);
+
+  TSocket SocketHandle() const override { return FListener; }
+
+  // A client was accepted and joined Clients.
+  TSocketNotifyEvent OnAccept;
+  TSocketNotifyEvent OnData;
+  // A client closed or reset its connection; it leaves Clients after the event.
+  TSocketNotifyEvent OnClose;
+
+ protected:
+  void LinkData(const LinkPtr& L) override;
+  void LinkClosed(const LinkPtr& L, int Error) override;
+  LinkPtr FindLink(TSocket Socket) const override;
+
+ private:
+  void AcceptReady();
+  void Remove(const LinkPtr& L);
+
+  AnsiString FPort;
+  TSocket FListener = INVALID_SOCKET;
+  wsocket_detail::NotifierPtr FAcceptNotifier;
+  TClientList FClients;
+};
