@@ -377,6 +377,9 @@ class TCanvas : public TPersistent {
   TColor textColor_ = clBlack;
   unsigned brushVersion_ = ~0u;
   unsigned fontVersion_ = ~0u;
+  QFont selectedFont_;
+  int ascent_ = 0;
+  int cellHeight_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +476,9 @@ class TBitmap : public TPersistent {
   std::vector<Byte> bits_;
   std::vector<TColor> palette_;
   bool transparent_ = false;
+  // A monochrome bitmap object (from CreateBitmap): its 0 and 1 take the text and background
+  // colours of the context it is copied to, where a 1-bit picture uses its palette.
+  bool monochrome_ = false;
   std::unique_ptr<TCanvas> canvas_;
 };
 

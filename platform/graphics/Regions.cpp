@@ -1,0 +1,205 @@
+#include "platform/graphics/Regions.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/graphics/GdiObjects.h"
+
+static_assert(std::endian::native == std::endian::little, "region data is little-endian");
+
+namespace gdi_detail {
+namespace {
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<const void*>& Registry() {
+  static std::unordered_set<const void*> live;
+  return live;
+}
+}  // namespace
+
+void Register(GdiObject* Object) {
+  std::lock_guard lock(RegistryMutex());
+  Registry().insert(Object);
+}
+
+bool Unregister(GdiObject* Object) {
+  std::lock_guard lock(RegistryMutex());
+  return Registry().erase(Object) != 0;
+}
+
+bool IsLive(const void* Object) {
+  if (!Object) return false;
+  std::lock_guard lock(RegistryMutex());
+  return Registry().count(Object) != 0;
+}
+}  // namespace gdi_detail
+
+namespace {
+RegionObject* Live(HRGN Region) {
+  return gdi_detail::IsLive(Region) ? Region : nullptr;
+}
+
+int KindOf(const QRegion& R) {
+  if (R.isEmpty()) return NULLREGION;
+  return R.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+TRect ToTRect(const QRect& R) { return {R.x(), R.y(), R.x() + R.width(), R.y() + R.height()}; }
+
+// Region coordinates are limited to 27 signed bits.
+constexpr double kLimit = 1 << 27;
+}  // namespace
+
+HRGN CreateRegionHandle(const QRegion& Region) {
+  auto* object = new RegionObject;
+  object->region = Region;
+  gdi_detail::Register(object);
+  return object;
+}
+
+HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom) {
+  if (Left > Right) std::swap(Left, Right);
+  if (Top > Bottom) std::swap(Top, Bottom);
+  QRegion r;
+  if (Right > Left && Bottom > Top) r = QRegion(Left, Top, Right - Left, Bottom - Top);
+  return CreateRegionHandle(r);
+}
+
+HRGN CreateRectRgnIndirect(const TRect& R) { return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom); }
+
+int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode) {
+  RegionObject* d = Live(Dest);
+  RegionObject* a = Live(Src1);
+  if (!d || !a) return ERROR;
+  if (Mode == RGN_COPY) {
+    d->region = a->region;
+    return KindOf(d->region);
+  }
+  RegionObject* b = Live(Src2);
+  if (!b) return ERROR;
+  switch (Mode) {
+    case RGN_AND: d->region = a->region.intersected(b->region); break;
+    case RGN_OR: d->region = a->region.united(b->region); break;
+    case RGN_XOR: d->region = a->region.xored(b->region); break;
+    case RGN_DIFF: d->region = a->region.subtracted(b->region); break;
+    default: return ERROR;
+  }
+  return KindOf(d->region);
+}
+
+DWORD GetRegionData(HRGN Region, DWORD Count, RGNDATA* Data) {
+  RegionObject* r = Live(Region);
+  if (!r) return 0;
+  const QRegion& region = r->region;
+  const DWORD n = region.isEmpty() ? 0 : static_cast<DWORD>(region.rectCount());
+  const DWORD needed = sizeof(RGNDATAHEADER) + n * sizeof(TRect);
+  if (!Data) return needed;
+  if (Count < needed) return 0;
+  RGNDATAHEADER header{};
+  header.dwSize = sizeof(RGNDATAHEADER);
+  header.iType = RDH_RECTANGLES;
+  header.nCount = n;
+  header.nRgnSize = n * sizeof(TRect);
+  if (n) header.rcBound = ToTRect(region.boundingRect());
+  auto* out = reinterpret_cast<unsigned char*>(Data);
+  std::memcpy(out, &header, sizeof header);
+  out += sizeof header;
+  for (const QRect& q : region) {
+    const TRect t = ToTRect(q);
+    std::memcpy(out, &t, sizeof t);
+    out += sizeof t;
+  }
+  return Count;
+}
+
+HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data) {
+  if (!Data || Count < sizeof(RGNDATAHEADER)) return nullptr;
+  RGNDATAHEADER header;
+  std::memcpy(static_cast<void*>(&header), static_cast<const void*>(Data), sizeof header);
+  if (header.dwSize != sizeof(RGNDATAHEADER) || header.iType != RDH_RECTANGLES) return nullptr;
+  if (header.nCount > (Count - sizeof(RGNDATAHEADER)) / sizeof(TRect)) return nullptr;
+  XFORM x{1, 0, 0, 1, 0, 0};
+  if (Transform) x = *Transform;
+  if (x.eM12 != 0 || x.eM21 != 0) return nullptr;
+  if (!std::isfinite(x.eM11) || !std::isfinite(x.eM22) || !std::isfinite(x.eDx) ||
+      !std::isfinite(x.eDy))
+    return nullptr;
+
+  // The products are taken in single precision, as the transform is given.
+  auto mapEdge = [](int v, float scale, float offset, int& out) {
+    const float f = static_cast<float>(v) * scale + offset;
+    const double rounded = std::floor(static_cast<double>(f) + 0.5);
+    if (rounded < -kLimit || rounded > kLimit) return false;
+    out = static_cast<int>(rounded);
+    return true;
+  };
+
+  QRegion region;
+  const auto* rects = reinterpret_cast<const unsigned char*>(Data) + sizeof(RGNDATAHEADER);
+  for (DWORD i = 0; i < header.nCount; ++i) {
+    TRect t;
+    std::memcpy(&t, rects + i * sizeof(TRect), sizeof t);
+    int l, r, tp, b;
+    if (!mapEdge(t.Left, x.eM11, x.eDx, l) || !mapEdge(t.Right, x.eM11, x.eDx, r) ||
+        !mapEdge(t.Top, x.eM22, x.eDy, tp) || !mapEdge(t.Bottom, x.eM22, x.eDy, b))
+      return nullptr;
+    if (l > r) std::swap(l, r);
+    if (tp > b) std::swap(tp, b);
+    if (r > l && b > tp) region += QRect(l, tp, r - l, b - tp);
+  }
+  return CreateRegionHandle(region);
+}
+
+BOOL PtInRegion(HRGN Region, int X, int Y) {
+  RegionObject* r = Live(Region);
+  return r && r->region.contains(QPoint(X, Y)) ? TRUE : FALSE;
+}
+
+int GetRgnBox(HRGN Region, TRect* Box) {
+  RegionObject* r = Live(Region);
+  if (!r || !Box) return ERROR;
+  *Box = r->region.isEmpty() ? TRect{} : ToTRect(r->region.boundingRect());
+  return KindOf(r->region);
+}
+
+int OffsetRgn(HRGN Region, int DX, int DY) {
+  RegionObject* r = Live(Region);
+  if (!r) return ERROR;
+  r->region.translate(DX, DY);
+  return KindOf(r->region);
+}
+
+BOOL EqualRgn(HRGN A, HRGN B) {
+  RegionObject* a = Live(A);
+  RegionObject* b = Live(B);
+  return a && b && a->region == b->region ? TRUE : FALSE;
+}
+
+BOOL DeleteObject(HGDIOBJ Object) {
+  auto* object = static_cast<GdiObject*>(Object);
+  if (!object || !gdi_detail::Unregister(object)) return FALSE;
+  delete object;
+  return TRUE;
+}
+
+const QRegion* RegionOf(HRGN Region) {
+  RegionObject* r = Live(Region);
+  return r ? &r->region : nullptr;
+}
+
+bool TakeRegion(HRGN Region, QRegion& Out) {
+  if (!Region || !gdi_detail::Unregister(Region)) return false;
+  Out = std::move(Region->region);
+  delete Region;
+  return true;
+}
+
+std::size_t LiveGdiObjectCount() {
+  std::lock_guard lock(gdi_detail::RegistryMutex());
+  return gdi_detail::Registry().size();
+}
