@@ -124,26 +124,54 @@ TEST_F(ClientTest, ResolvesAHostName) {
   EXPECT_EQ(log, std::vector<std::string>{"connect 127.0.0.1"});
 }
 
-TEST_F(ClientTest, DisconnectIsOrderlyAndQuiet) {
+TEST_F(ClientTest, DisconnectDeliversWhatWasSentAndEndsOrderly) {
   client.Disconnect();  // nothing open: nothing happens
   EXPECT_TRUE(errors.empty());
 
+  // The peer reads slowly, so most of what the client sends is still on its way at the end.
+  int small = 4096;
+  ::setsockopt(listener.Handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   readInHandler = false;
   Fd peer = ConnectAndAccept();
+  int large = 1 << 20;
+  ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &large, sizeof large);
   // Bytes the client never reads must not turn its close into a reset.
   ASSERT_TRUE(RawSend(peer.get(), "unread"));
   ASSERT_TRUE(SpinUntil([&] { return dataEvents > 0; }));
-  client.SendText("last words");
+  const std::string text(20000, 'w');
+  client.SendText(text);
   client.Disconnect();
   EXPECT_EQ(client.SocketState(), ssClosed);
 
   int end = 0;
-  EXPECT_EQ(RawRead(peer.get(), static_cast<size_t>(-1), &end), "last words");
+  EXPECT_TRUE(RawRead(peer.get(), static_cast<size_t>(-1), &end) == text);
   EXPECT_EQ(end, 1) << "an orderly close, not a reset";
   Pump();
   EXPECT_EQ(log, std::vector<std::string>{"connect 127.0.0.1"}) << "no close event for the own disconnect";
   EXPECT_TRUE(errors.empty());
   client.Disconnect();
+}
+
+TEST_F(ClientTest, DataIsAnnouncedAgainOnlyAfterAReceive) {
+  int depth = 0;
+  std::vector<std::string> seen;
+  Fd peer;
+  client.OnData = [&](TObject*, TSocket) {
+    ++depth;
+    if (depth == 1) Pump();  // a nested loop before reading: the same bytes are not announced again
+    const AnsiString text = client.ReceiveText();
+    seen.push_back(text + " at " + IntToStr(depth));
+    if (text == "one") {
+      // After reading, new bytes are announced even while this handler is still running.
+      RawSend(peer.get(), "two");
+      EXPECT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
+    }
+    --depth;
+  };
+  peer = ConnectAndAccept();
+  ASSERT_TRUE(RawSend(peer.get(), "one"));
+  ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"one at 1", "two at 2"}));
 }
 
 TEST_F(ClientTest, ConnectOnlyFromTheClosedState) {

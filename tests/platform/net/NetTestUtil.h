@@ -111,6 +111,7 @@ class RawListener {
     SetNonBlocking(fd_.get());
   }
   int Port() const { return PortOf(fd_.get()); }
+  int Handle() const { return fd_.get(); }
   // Takes the next connection, running the event loop while none is there.
   Fd Accept() {
     int got = -1;
