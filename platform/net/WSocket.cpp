@@ -7,9 +7,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -48,6 +50,8 @@ namespace {
 constexpr size_t kReceiveSize = 1024;
 // What a graceful close reads away at most before closing.
 constexpr size_t kDrainLimit = 1 << 20;
+// How long a graceful close waits at most for the socket to take bytes still queued.
+constexpr int kCloseFlushMs = 2000;
 
 bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
 // A send failure that means the peer has gone; its close is reported by the read side.
@@ -71,6 +75,24 @@ AnsiString Dotted(const in_addr& a) {
 void SetNoDelay(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// Hands queued bytes to the socket, waiting a bounded time for room; a peer that does not read
+// loses the rest.
+void FlushBeforeClose(int fd, const std::string& out) {
+  size_t sent = 0;
+  QDeadlineTimer deadline(kCloseFlushMs);
+  while (sent < out.size()) {
+    const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+    if (n >= 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (!WouldBlock(errno) || deadline.hasExpired()) return;
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+  }
 }
 
 // Resolves a host: a dotted address first, else a name look-up. On failure Error is the
@@ -254,7 +276,7 @@ void TCustomWSocket::CloseLink(const LinkPtr& L, bool Graceful) {
   L->Reader.reset();
   L->Writer.reset();
   if (Graceful && !L->Connecting) {
-    if (!L->Out.empty()) ::send(L->Fd, L->Out.data(), L->Out.size(), MSG_NOSIGNAL);
+    FlushBeforeClose(L->Fd, L->Out);
     ::shutdown(L->Fd, SHUT_WR);
     // Unread bytes left in the socket would turn the close into a reset.
     char buf[4096];

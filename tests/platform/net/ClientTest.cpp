@@ -1,6 +1,7 @@
 // The TCP client component against plain POSIX listeners on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/net/WSocket.h"
@@ -150,6 +151,27 @@ TEST_F(ClientTest, DisconnectDeliversWhatWasSentAndEndsOrderly) {
   EXPECT_EQ(log, std::vector<std::string>{"connect 127.0.0.1"}) << "no close event for the own disconnect";
   EXPECT_TRUE(errors.empty());
   client.Disconnect();
+}
+
+TEST_F(ClientTest, DisconnectHandsOverWhatTheSocketHadNotTakenYet) {
+  Fd peer = ConnectAndAccept();
+  int small = 4096;
+  ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  const std::string text(300000, 'q');
+  client.SendText(text);  // most of it waits in the component
+  // The peer reads on its own thread while the disconnect hands the rest over.
+  std::string got;
+  std::thread reader([&] {
+    int flags = ::fcntl(peer.get(), F_GETFL);
+    ::fcntl(peer.get(), F_SETFL, flags & ~O_NONBLOCK);
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::recv(peer.get(), buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<size_t>(n));
+  });
+  client.Disconnect();
+  reader.join();
+  EXPECT_TRUE(got == text) << got.size() << " bytes arrived";
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(ClientTest, DataIsAnnouncedAgainOnlyAfterAReceive) {
