@@ -289,15 +289,10 @@ void TCustomWSocket::CloseLink(const LinkPtr& L, bool Graceful) {
 }
 
 bool TCustomWSocket::PeerAddress(TSocket Socket, AnsiString& Address) {
-  if (LinkPtr l = FindLink(Socket)) {
-    Address = l->Peer;
-    return true;
-  }
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  if (Socket < 0 || ::getpeername(Socket, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || sa.sin_family != AF_INET)
-    return false;
-  Address = Dotted(sa.sin_addr);
+  // Kept from the accept or the connect: a connection that was reset can no longer tell it.
+  LinkPtr l = FindLink(Socket);
+  if (!l) return false;
+  Address = l->Peer;
   return true;
 }
 
@@ -308,9 +303,10 @@ AnsiString TCustomWSocket::PeerAddress(TSocket Socket) {
 }
 
 AnsiString TCustomWSocket::LocalPort(TSocket Socket) {
+  if (Socket == INVALID_SOCKET || (Socket != SocketHandle() && !FindLink(Socket))) return AnsiString();
   sockaddr_in sa{};
   socklen_t len = sizeof sa;
-  if (Socket < 0 || ::getsockname(Socket, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || sa.sin_family != AF_INET)
+  if (::getsockname(Socket, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || sa.sin_family != AF_INET)
     return AnsiString();
   return IntToStr(ntohs(sa.sin_port));
 }

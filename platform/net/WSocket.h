@@ -51,12 +51,12 @@ class TCustomWSocket : public TWSocketBase {
   // INVALID_SOCKET.
   virtual TSocket SocketHandle() const = 0;
 
-  // The dotted IPv4 address of Socket's remote end. Address keeps its value, and the result is
-  // false, when it cannot be read.
+  // The dotted IPv4 address of the remote end of Socket, one of the component's connections.
+  // Address keeps its value, and the result is false, for any other handle.
   bool PeerAddress(TSocket Socket, AnsiString& Address);
-  // The same, empty when it cannot be read.
+  // The same, empty for a handle that is not one of the component's connections.
   AnsiString PeerAddress(TSocket Socket);
-  // Socket's local port as decimal text; empty when it cannot be read.
+  // The local port of Socket (one of the component's sockets) as decimal text; else empty.
   AnsiString LocalPort(TSocket Socket);
   // The first IPv4 address of the local host name in dotted form; empty when the name does not
   // resolve. When the host name cannot be read, OnError is raised and the result is empty.

@@ -195,6 +195,10 @@ TEST_F(ServerTest, SendingToASocketThatIsNoClientIsRefused) {
   EXPECT_EQ(::recv(theirs.get(), &c, 1, 0), -1) << "nothing was written to the foreign socket";
   EXPECT_EQ(server.ReceiveText(mine.get()), "");
   EXPECT_EQ(::recv(mine.get(), &c, 1, 0), 1) << "nothing was read from it either";
+  AnsiString address = "kept";
+  EXPECT_FALSE(server.PeerAddress(mine.get(), address));
+  EXPECT_EQ(address, "kept");
+  EXPECT_EQ(server.LocalPort(mine.get()), "");
 }
 
 TEST_F(ServerTest, SendingToAClientThatResetIsItsClose) {
