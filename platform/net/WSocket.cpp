@@ -118,7 +118,7 @@ bool ResolveHost(const AnsiString& host, in_addr& out, int& error) {
 
 // ---- TCustomWSocket
 
-TCustomWSocket::TCustomWSocket(TWSocketOwner*) : FAlive(std::make_shared<bool>(true)) {}
+TCustomWSocket::TCustomWSocket(TWSocketOwner* AOwner) : OwnedBase(AOwner), FAlive(std::make_shared<bool>(true)) {}
 
 TCustomWSocket::~TCustomWSocket() { *FAlive = false; }
 

@@ -9,6 +9,7 @@
 // resolved gives the resolver's code (negative). The message is the system's text for the code.
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
@@ -23,9 +24,9 @@ enum TSocketState { ssClosed, ssConnecting, ssConnected, ssListening };
 using TSocketNotifyEvent = std::function<void(TObject* Sender, TSocket Socket)>;
 using TSocketErrorEvent = std::function<void(TObject* Sender, int Error, const AnsiString& Msg)>;
 
-// The components' base class and the type of their owner (not used yet).
+// The components' base class; their owner is handed to it when it takes one (else unused).
 using TWSocketBase = TPersistent;
-using TWSocketOwner = TObject;
+using TWSocketOwner = TWSocketBase;
 
 class QSocketNotifier;
 
@@ -37,9 +38,19 @@ struct NotifierDeleter {
   void operator()(QSocketNotifier* N) const;
 };
 using NotifierPtr = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
+
+template <class Base, class Owner>
+struct OwnedBase : Base {
+  explicit OwnedBase(Owner* AOwner)
+    requires std::is_constructible_v<Base, Owner*>
+      : Base(AOwner) {}
+  explicit OwnedBase(Owner*)
+    requires(!std::is_constructible_v<Base, Owner*>)
+  {}
+};
 }  // namespace wsocket_detail
 
-class TCustomWSocket : public TWSocketBase {
+class TCustomWSocket : public wsocket_detail::OwnedBase<TWSocketBase, TWSocketOwner> {
  public:
   explicit TCustomWSocket(TWSocketOwner* AOwner = nullptr);
   ~TCustomWSocket() override;
