@@ -85,6 +85,8 @@ struct LargeCase {
   const char* name;
   bool fromClient;
 };
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LargeSendTest : public ClientServerTest, public ::testing::WithParamInterface<LargeCase> {};
 

@@ -93,6 +93,8 @@ struct FailCase {
   bool duringCall;   // the error comes during Connect
   int error;         // 0: any
 };
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ClientFailTest : public ClientTest, public ::testing::WithParamInterface<FailCase> {};
 

@@ -62,6 +62,8 @@ struct CloseCase {
   const char* data;  // sent before the client leaves; null for none
   bool reset;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ServerCloseTest : public ServerTest, public ::testing::WithParamInterface<CloseCase> {};
 
