@@ -229,7 +229,7 @@ void TCustomWSocket::Flush(const LinkPtr& L) {
 }
 
 void TCustomWSocket::SendOn(const LinkPtr& L, const AnsiString& Text) {
-  if (Text.empty()) return;
+  if (Text.empty() || !L->Open) return;
   if (L->Connecting || !L->Out.empty()) {
     L->Out += Text;
     if (!L->Connecting) L->Writer->setEnabled(true);
