@@ -391,7 +391,8 @@ void TCanvas::Realize() {
     selectedFont_ = font_.ToQFont();
     const QFontMetrics fm(selectedFont_);
     ascent_ = fm.ascent();
-    cellHeight_ = fm.height();
+    // A positive height is the cell's height itself.
+    cellHeight_ = font_.Height() > 0 ? font_.Height() : fm.height();
   }
 }
 

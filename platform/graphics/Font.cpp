@@ -27,18 +27,13 @@ constexpr Substitution kSubstitutions[] = {
     {"ＭＳ UI Gothic", "IPAPGothic"},
 };
 
-// Pixel size of a font with cell height Height: the largest size whose cell is not higher.
+// Character height of a font whose cell is Height pixels high: the cell scaled by the face's
+// proportion of character to cell, to the nearest pixel.
 int PixelSizeForCell(QFont font, int height) {
-  font.setPixelSize(100);
-  const double ratio = QFontMetrics(font).height() / 100.0;
-  int size = std::max(1, static_cast<int>(std::lround(height / ratio)));
-  auto cell = [&](int px) {
-    font.setPixelSize(px);
-    return QFontMetrics(font).height();
-  };
-  while (size > 1 && cell(size) > height) --size;
-  while (cell(size + 1) <= height) ++size;
-  return size;
+  if (!qGuiApp) return height;
+  font.setPixelSize(200);
+  const double ratio = QFontMetricsF(font).height() / 200.0;
+  return std::max(1, static_cast<int>(std::lround(height / ratio)));
 }
 }  // namespace
 
