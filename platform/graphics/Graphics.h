@@ -307,9 +307,15 @@ class TCanvas : public TPersistent {
   TPen* Pen() { return &pen_; }
   TBrush* Brush() { return &brush_; }
   TFont* Font() { return &font_; }
-  void SetPen(const TPen* Value) { pen_.Assign(*Value); }
-  void SetBrush(const TBrush* Value) { brush_.Assign(*Value); }
-  void SetFont(const TFont* Value) { font_.Assign(*Value); }
+  void SetPen(const TPen* Value) {
+    if (Value) pen_.Assign(*Value);
+  }
+  void SetBrush(const TBrush* Value) {
+    if (Value) brush_.Assign(*Value);
+  }
+  void SetFont(const TFont* Value) {
+    if (Value) font_.Assign(*Value);
+  }
 
   // The device context: the canvas itself, with its pen, brush and font made current.
   HDC Handle();

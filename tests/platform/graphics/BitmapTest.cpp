@@ -35,7 +35,7 @@ AnsiString Vga16Palette() {
 }
 }  // namespace
 
-TEST(Bitmap, ReadsFilesAsTheSystemWritesThem) {
+TEST(GraphicsBitmap, ReadsFilesAsTheSystemWritesThem) {
   struct Case {
     const char* name;
     AnsiString file;
@@ -84,7 +84,7 @@ TEST(Bitmap, ReadsFilesAsTheSystemWritesThem) {
   }
 }
 
-TEST(Bitmap, EveryPixelFormatSurvivesASaveAndLoad) {
+TEST(GraphicsBitmap, EveryPixelFormatSurvivesASaveAndLoad) {
   const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
   for (TPixelFormat f : formats) {
     SCOPED_TRACE(static_cast<int>(f));
@@ -123,7 +123,7 @@ TEST(Bitmap, EveryPixelFormatSurvivesASaveAndLoad) {
   }
 }
 
-TEST(Bitmap, FileErrorsLeaveThePictureAsItWas) {
+TEST(GraphicsBitmap, FileErrorsLeaveThePictureAsItWas) {
   QTemporaryDir dir;
   const AnsiString folder = FromSystemPath(dir.path().toStdString()) + "/";
   TBitmap b;
@@ -155,7 +155,7 @@ TEST(Bitmap, FileErrorsLeaveThePictureAsItWas) {
   EXPECT_THROW(picture.LoadFromFile(folder + "red.png"), EInvalidGraphic);
 }
 
-TEST(Bitmap, PixelFormatChangesInPlace) {
+TEST(GraphicsBitmap, PixelFormatChangesInPlace) {
   // 4-bit to 8-bit keeps palette and indexes.
   TBitmap four;
   four.SetPixelFormat(pf4bit);
@@ -201,7 +201,7 @@ TEST(Bitmap, PixelFormatChangesInPlace) {
   EXPECT_EQ(device.Canvas()->Pixels(1, 1), clWhite);
 }
 
-TEST(Bitmap, SizeScanLinesAndCopies) {
+TEST(GraphicsBitmap, SizeScanLinesAndCopies) {
   TBitmap b;
   EXPECT_TRUE(b.Empty());
   b.SetSize(0, 10);

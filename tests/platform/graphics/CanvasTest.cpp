@@ -9,7 +9,7 @@
 #include "platform/rtl/Sjis.h"
 #include "tests/platform/graphics/GraphicsTestSupport.h"
 
-TEST(Canvas, EllipseFillsItsBoxRightAndBottomExclusive) {
+TEST(GraphicsCanvas, EllipseFillsItsBoxRightAndBottomExclusive) {
   const TRect boxes[] = {{10, 10, 16, 16}, {10, 10, 12, 12}, {10, 10, 14, 14}, {3, 5, 43, 25},
                          {7, 7, 8, 8},     {2, 30, 61, 33}};
   for (const TRect& box : boxes) {
@@ -29,7 +29,7 @@ TEST(Canvas, EllipseFillsItsBoxRightAndBottomExclusive) {
   }
 }
 
-TEST(Canvas, SmallDotsAndOutlines) {
+TEST(GraphicsCanvas, SmallDotsAndOutlines) {
   TBitmap b;
   Fill(b, 20, 20, clWhite);
   TCanvas* c = b.Canvas();
@@ -61,7 +61,27 @@ TEST(Canvas, SmallDotsAndOutlines) {
     }
 }
 
-TEST(Canvas, LinesLeaveOutTheirEndPoint) {
+TEST(GraphicsCanvas, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
+  TBitmap b;
+  Fill(b, 12, 10, clWhite);
+  TCanvas* c = b.Canvas();
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clRed);
+  c->Rectangle(2, 2, 8, 6);
+  EXPECT_EQ(InkBox(b, clWhite), (TRect{2, 2, 8, 6}));
+  for (TPoint p : {TPoint{2, 2}, TPoint{7, 2}, TPoint{2, 5}, TPoint{7, 5}, TPoint{4, 2}})
+    EXPECT_EQ(c->Pixels(p.X, p.Y), clBlack);
+  for (int y = 3; y < 5; ++y)
+    for (int x = 3; x < 7; ++x) EXPECT_EQ(c->Pixels(x, y), clRed);
+  // Without a pen the filled part ends one pixel short on the right and at the bottom.
+  Fill(b, 12, 10, clWhite);
+  c->Pen()->SetStyle(psClear);
+  c->Brush()->SetColor(clBlue);
+  c->Rectangle(2, 2, 8, 6);
+  EXPECT_EQ(InkBox(b, clWhite), (TRect{2, 2, 7, 5}));
+}
+
+TEST(GraphicsCanvas, LinesLeaveOutTheirEndPoint) {
   struct Case {
     TPoint from, to;
   };
@@ -87,7 +107,7 @@ TEST(Canvas, LinesLeaveOutTheirEndPoint) {
   }
 }
 
-TEST(Canvas, RowSeparatorSpansTheWholeWidth) {
+TEST(GraphicsCanvas, RowSeparatorSpansTheWholeWidth) {
   TBitmap b;
   Fill(b, 30, 10, clWhite);
   b.Canvas()->Pen()->SetColor(clNavy);
@@ -96,7 +116,7 @@ TEST(Canvas, RowSeparatorSpansTheWholeWidth) {
   EXPECT_EQ(InkBox(b, clWhite), (TRect{0, 8, 30, 9}));
 }
 
-TEST(Canvas, DrawTextPlacesTheTextCellByTheAlignmentFlags) {
+TEST(GraphicsCanvas, DrawTextPlacesTheTextCellByTheAlignmentFlags) {
   TBitmap b;
   Fill(b, 200, 80, clWhite);
   TCanvas* c = b.Canvas();
@@ -127,7 +147,7 @@ TEST(Canvas, DrawTextPlacesTheTextCellByTheAlignmentFlags) {
   }
 }
 
-TEST(Canvas, DrawTextClipsUnlessToldNotTo) {
+TEST(GraphicsCanvas, DrawTextClipsUnlessToldNotTo) {
   TBitmap b;
   TCanvas* c = b.Canvas();
   const AnsiString text = "2001年4月11日 (水)"_sj;
@@ -149,7 +169,7 @@ TEST(Canvas, DrawTextClipsUnlessToldNotTo) {
   }
 }
 
-TEST(Canvas, BackgroundModeFollowsTheBrushUntilSetOnTheContext) {
+TEST(GraphicsCanvas, BackgroundModeFollowsTheBrushUntilSetOnTheContext) {
   TBitmap b;
   Fill(b, 60, 30, clWhite);
   TCanvas* c = b.Canvas();
@@ -170,7 +190,7 @@ TEST(Canvas, BackgroundModeFollowsTheBrushUntilSetOnTheContext) {
   EXPECT_FALSE(InkBox(b, clWhite).IsEmpty());
 }
 
-TEST(Canvas, TextIsDrawnWithoutAntialiasing) {
+TEST(GraphicsCanvas, TextIsDrawnWithoutAntialiasing) {
   TBitmap b;
   Fill(b, 120, 30, clWhite);
   TCanvas* c = b.Canvas();
@@ -210,7 +230,7 @@ TColor Expected(DWORD rop, TColor s, TColor d) {
 }
 }  // namespace
 
-TEST(Canvas, RasterOperationsCombine24BitPictures) {
+TEST(GraphicsCanvas, RasterOperationsCombine24BitPictures) {
   const DWORD rops[] = {SRCCOPY, SRCAND,     SRCPAINT,  SRCINVERT, DSna,     NOTSRCCOPY,
                         SRCERASE, MERGEPAINT, DSTINVERT, BLACKNESS, WHITENESS};
   for (DWORD rop : rops) {
@@ -235,7 +255,7 @@ TEST(Canvas, RasterOperationsCombine24BitPictures) {
   }
 }
 
-TEST(Canvas, StretchRepeatsOrDropsWholePixels) {
+TEST(GraphicsCanvas, StretchRepeatsOrDropsWholePixels) {
   TBitmap src;
   src.SetPixelFormat(pf24bit);
   src.SetSize(4, 1);
@@ -255,7 +275,7 @@ TEST(Canvas, StretchRepeatsOrDropsWholePixels) {
 }
 
 // The mask, image and buffer steps of a shaped picture drawn with its key colour transparent.
-TEST(Canvas, MonochromeMaskMakesTheKeyColourTransparent) {
+TEST(GraphicsCanvas, MonochromeMaskMakesTheKeyColourTransparent) {
   constexpr int W = 6, H = 4;
   constexpr TColor key = clFuchsia;
   TBitmap picture;
@@ -298,7 +318,7 @@ TEST(Canvas, MonochromeMaskMakesTheKeyColourTransparent) {
   EXPECT_EQ(LiveGdiObjectCount(), 0u);
 }
 
-TEST(Canvas, TransparentBitmapLeavesItsBottomLeftColourUndrawn) {
+TEST(GraphicsCanvas, TransparentBitmapLeavesItsBottomLeftColourUndrawn) {
   TBitmap face;
   Fill(face, 4, 3, clGreen, pf8bit);
   face.Canvas()->SetPixels(0, 2, clWhite);
@@ -320,7 +340,7 @@ TEST(Canvas, TransparentBitmapLeavesItsBottomLeftColourUndrawn) {
   EXPECT_EQ(target.Canvas()->Pixels(2, 2), clGreen);
 }
 
-TEST(Canvas, DrawingOnAnIndexedPictureKeepsOtherIndexes) {
+TEST(GraphicsCanvas, DrawingOnAnIndexedPictureKeepsOtherIndexes) {
   TBitmap b;
   b.SetPixelFormat(pf8bit);
   b.SetPalette({clRed, clBlue, clRed, clWhite});
@@ -337,7 +357,7 @@ TEST(Canvas, DrawingOnAnIndexedPictureKeepsOtherIndexes) {
   }
 }
 
-TEST(Canvas, BoundPainterDrawsWithinItsPlaceAndReadsBack) {
+TEST(GraphicsCanvas, BoundPainterDrawsWithinItsPlaceAndReadsBack) {
   QImage window(40, 30, QImage::Format_RGB32);
   window.fill(Qt::white);
   QPainter painter(&window);
@@ -387,7 +407,7 @@ class CanvasWidget : public QWidget {
 };
 }  // namespace
 
-TEST(Canvas, ControlCanvasReadsWhatItsWindowShows) {
+TEST(GraphicsCanvas, ControlCanvasReadsWhatItsWindowShows) {
   CanvasWidget w;
   w.resize(50, 40);
   const QImage shot = w.grab().toImage();
@@ -397,7 +417,7 @@ TEST(Canvas, ControlCanvasReadsWhatItsWindowShows) {
   EXPECT_EQ(shot.pixel(30, 30), QColor(Qt::green).rgb());
 }
 
-TEST(Canvas, DemoPicture) {
+TEST(GraphicsCanvas, DemoPicture) {
   TBitmap b;
   Fill(b, 360, 200, clWindow);
   TCanvas* c = b.Canvas();

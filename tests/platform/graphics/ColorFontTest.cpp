@@ -7,7 +7,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Sjis.h"
 
-TEST(Color, SystemColoursResolveThroughTheApplicationPalette) {
+TEST(GraphicsColor, SystemColoursResolveThroughTheApplicationPalette) {
   const QPalette palette = QGuiApplication::palette();
   struct Case {
     TColor color;
@@ -39,9 +39,10 @@ TEST(Color, SystemColoursResolveThroughTheApplicationPalette) {
   EXPECT_EQ(QColorToColor(QColor(0x12, 0x34, 0x56)), 0x563412);
 }
 
-TEST(Color, NamesAndNumbers) {
+TEST(GraphicsColor, NamesAndNumbers) {
   const std::pair<TColor, const char*> names[] = {
-      {clRed, "clRed"}, {clNavy, "clNavy"}, {clInfoBk, "clInfoBk"}, {0x123456, "$00123456"}};
+      {clRed, "clRed"}, {clNavy, "clNavy"}, {clInfoBk, "clInfoBk"}, {0x123456, "$00123456"},
+      {SystemColor(25), "$80000019"}};
   for (auto [color, name] : names) {
     EXPECT_EQ(ColorToString(color), name);
     TColor back = 0;
@@ -56,7 +57,7 @@ TEST(Color, NamesAndNumbers) {
   EXPECT_FALSE(IdentToColor("clPink", c));
 }
 
-TEST(Font, DefaultsAndChangeNotification) {
+TEST(GraphicsFont, DefaultsAndChangeNotification) {
   TFont f;
   EXPECT_EQ(f.Name(), "ＭＳ Ｐゴシック"_sj);
   EXPECT_EQ(f.Height(), -12);
@@ -91,7 +92,7 @@ TEST(Font, DefaultsAndChangeNotification) {
   EXPECT_EQ(gChanges, 1);
 }
 
-TEST(Font, StoredFacesAreShownInTheInstalledStandIns) {
+TEST(GraphicsFont, StoredFacesAreShownInTheInstalledStandIns) {
   const QString pGothic = QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family();
   const QString gothic = QFontInfo(QFont(QStringLiteral("IPAGothic"))).family();
   ASSERT_NE(pGothic, gothic);
@@ -104,7 +105,7 @@ TEST(Font, StoredFacesAreShownInTheInstalledStandIns) {
   EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8("ＭＳ Ｐゴシック"))).family(), pGothic);
 }
 
-TEST(Font, HeightSignSelectsCellOrCharacterHeight) {
+TEST(GraphicsFont, HeightSignSelectsCellOrCharacterHeight) {
   TCanvas canvas;
   for (int h : {8, 11, 12, 13, 16, 20, 43, 70, 140}) {
     canvas.Font()->SetHeight(h);

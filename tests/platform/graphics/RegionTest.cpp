@@ -38,7 +38,7 @@ HRGN TitleShape() {
 }
 }  // namespace
 
-TEST(Regions, TitleShapeDataIsTwoBandedRectangles) {
+TEST(GraphicsRegions, TitleShapeDataIsTwoBandedRectangles) {
   HRGN shape = TitleShape();
   const auto data = DataOf(shape);
   ASSERT_EQ(data.size(), 64u);
@@ -53,7 +53,7 @@ TEST(Regions, TitleShapeDataIsTwoBandedRectangles) {
   DeleteObject(shape);
 }
 
-TEST(Regions, EmptyRegionDataIsTheHeaderAlone) {
+TEST(GraphicsRegions, EmptyRegionDataIsTheHeaderAlone) {
   HRGN empty = CreateRectRgn(5, 5, 5, 9);
   const auto data = DataOf(empty);
   ASSERT_EQ(data.size(), 32u);
@@ -66,14 +66,14 @@ TEST(Regions, EmptyRegionDataIsTheHeaderAlone) {
   DeleteObject(empty);
 }
 
-TEST(Regions, BufferTooSmallGivesZero) {
+TEST(GraphicsRegions, BufferTooSmallGivesZero) {
   HRGN shape = TitleShape();
   std::vector<unsigned char> buffer(63);
   EXPECT_EQ(GetRegionData(shape, 63, reinterpret_cast<RGNDATA*>(buffer.data())), 0u);
   DeleteObject(shape);
 }
 
-TEST(Regions, TransformScalesAndMovesStoredRectangles) {
+TEST(GraphicsRegions, TransformScalesAndMovesStoredRectangles) {
   HRGN shape = TitleShape();
   const auto data = DataOf(shape);
   DeleteObject(shape);
@@ -99,7 +99,7 @@ TEST(Regions, TransformScalesAndMovesStoredRectangles) {
   }
 }
 
-TEST(Regions, MalformedDataAndTurningTransformsAreRefused) {
+TEST(GraphicsRegions, MalformedDataAndTurningTransformsAreRefused) {
   HRGN shape = TitleShape();
   auto data = DataOf(shape);
   DeleteObject(shape);
@@ -112,7 +112,7 @@ TEST(Regions, MalformedDataAndTurningTransformsAreRefused) {
   EXPECT_EQ(ExtCreateRegion(nullptr, 64, rd), nullptr);
 }
 
-TEST(Regions, CombineModesHitTestsAndKinds) {
+TEST(GraphicsRegions, CombineModesHitTestsAndKinds) {
   HRGN a = CreateRectRgn(0, 0, 10, 10);
   HRGN b = CreateRectRgn(5, 5, 15, 15);
   HRGN d = CreateRectRgn(0, 0, 0, 0);
@@ -140,7 +140,7 @@ TEST(Regions, CombineModesHitTestsAndKinds) {
   for (HRGN r : {a, b, d, none}) DeleteObject(r);
 }
 
-TEST(Regions, DeletedHandlesAreHarmless) {
+TEST(GraphicsRegions, DeletedHandlesAreHarmless) {
   const std::size_t before = LiveGdiObjectCount();
   HRGN a = CreateRectRgn(0, 0, 4, 4);
   HRGN b = CreateRectRgn(0, 0, 4, 4);
