@@ -388,11 +388,15 @@ void TCanvas::Realize() {
   if (fontVersion_ != font_.Version()) {
     fontVersion_ = font_.Version();
     textColor_ = ColorToRGB(font_.Color());
-    selectedFont_ = font_.ToQFont();
-    const QFontMetrics fm(selectedFont_);
-    ascent_ = fm.ascent();
-    // A positive height is the cell's height itself.
-    cellHeight_ = font_.Height() > 0 ? font_.Height() : fm.height();
+    const QFont f = font_.ToQFont();
+    const int cell = font_.Height();
+    if (cellHeight_ == 0 || !(f == selectedFont_) || (cell > 0 && cell != cellHeight_)) {
+      selectedFont_ = f;
+      const QFontMetrics fm(selectedFont_);
+      ascent_ = fm.ascent();
+      // A positive height is the cell's height itself.
+      cellHeight_ = cell > 0 ? cell : fm.height();
+    }
   }
 }
 

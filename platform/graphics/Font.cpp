@@ -121,7 +121,8 @@ void TFont::Assign(TPersistent* Source) {
 }
 
 QFont TFont::ToQFont() const {
-  if (cachedVersion_ == Version()) return cached_;
+  if (cacheValid_ && cachedName_ == name_ && cachedHeight_ == height_ && cachedStyle_ == style_)
+    return cached_;
   InstallFontSubstitutions();
   QFont f(SubstituteFontFamily(name_));
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
@@ -137,7 +138,10 @@ QFont TFont::ToQFont() const {
   else
     f.setPixelSize(12);
   cached_ = f;
-  cachedVersion_ = Version();
+  cacheValid_ = true;
+  cachedName_ = name_;
+  cachedHeight_ = height_;
+  cachedStyle_ = style_;
   return f;
 }
 

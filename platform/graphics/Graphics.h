@@ -178,7 +178,11 @@ class TFont : public TGraphicsObject {
   TColor color_ = clWindowText;
   TFontStyles style_;
   TFontCharset charset_ = DEFAULT_CHARSET;
-  mutable unsigned cachedVersion_ = ~0u;
+  // The Qt font depends on the face, height and style only.
+  mutable bool cacheValid_ = false;
+  mutable AnsiString cachedName_;
+  mutable int cachedHeight_ = 0;
+  mutable TFontStyles cachedStyle_;
   mutable QFont cached_;
 };
 
