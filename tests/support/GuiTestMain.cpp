@@ -2,8 +2,37 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+#ifdef KORINTA_HAVE_FORMS
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Menus.h"
+#include "platform/rtl/Sjis.h"
+#endif
+#ifdef KORINTA_HAVE_CONTROLS
+#include "platform/controls/Register.h"
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+#ifdef KORINTA_HAVE_FORMS
+  TApplication application;
+  application.SetTitle("KorintaTest");
+  // No test ever opens a real box or menu: those a test does not answer itself get their first
+  // button (noted on stderr) or no choice.
+  SetMessageBoxHook([](const TMessageBoxRequest& Box) {
+    std::fprintf(stderr, "[message box answered by default] %s: %s\n", SjisToUtf8(Box.Caption).c_str(),
+                 SjisToUtf8(Box.Text).c_str());
+    return Box.Buttons.empty() || Box.Buttons[0] == mbOK ? mrOk : Box.Buttons[0] == mbYes ? mrYes : mrCancel;
+  });
+  SetPopupMenuHook([](TPopupMenu*, int, int) -> TMenuItem* { return nullptr; });
+#endif
+#ifdef KORINTA_HAVE_CONTROLS
+  RegisterStandardControls();
+  SetColorDialogHook([](TColor&) { return false; });
+  SetSelectDirectoryHook([](AnsiString&, TSelectDirOpts) { return false; });
+#endif
   return RUN_ALL_TESTS();
 }

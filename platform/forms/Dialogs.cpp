@@ -1,0 +1,115 @@
+#include "platform/forms/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/QtBridge.h"
+#include "platform/rtl/Sjis.h"
+
+namespace {
+TMessageBoxHook& Hook() {
+  static TMessageBoxHook hook;
+  return hook;
+}
+
+AnsiString TitleCaption() {
+  if (Application) return Application->Title();
+  AnsiString name = ExtractFileName(ProgramFileName());
+  size_t dot = name.rfind('.');
+  return dot == AnsiString::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+AnsiString CaptionOf(TMsgDlgType t) {
+  switch (t) {
+    case mtWarning: return "警告"_sj;
+    case mtError: return "ｴﾗｰ"_sj;
+    case mtInformation: return "情報"_sj;
+    case mtConfirmation: return "確認"_sj;
+    default: return TitleCaption();
+  }
+}
+
+AnsiString ButtonCaption(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return "はい(&Y)"_sj;
+    case mbNo: return "いいえ(&N)"_sj;
+    case mbOK: return "OK";
+    case mbCancel: return "ｷｬﾝｾﾙ"_sj;
+  }
+  return "";
+}
+
+TModalResult ResultOf(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+  }
+  return mrCancel;
+}
+
+TModalResult RunBox(const TMessageBoxRequest& box) {
+  if (Hook()) return Hook()(box);
+  QWidget* parent = nullptr;
+  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated() && Screen->ActiveForm()->Showing())
+    parent = Screen->ActiveForm()->Handle();
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (box.Type) {
+    case mtWarning: icon = QMessageBox::Warning; break;
+    case mtError: icon = QMessageBox::Critical; break;
+    case mtInformation: icon = QMessageBox::Information; break;
+    case mtConfirmation: icon = QMessageBox::Question; break;
+    default: break;
+  }
+  QMessageBox mb(icon, SjisToQString(box.Caption), SjisToQString(box.Text), QMessageBox::NoButton, parent);
+  std::vector<std::pair<QAbstractButton*, TModalResult>> buttons;
+  for (size_t i = 0; i < box.Buttons.size(); ++i) {
+    TMsgDlgBtn b = box.Buttons[i];
+    QMessageBox::ButtonRole role = b == mbCancel || b == mbNo ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+    QPushButton* pb = mb.addButton(SjisToQString(box.ButtonCaptions[i]), role);
+    buttons.emplace_back(pb, ResultOf(b));
+    if (i == 0) mb.setDefaultButton(pb);
+  }
+  TModalResult escape = buttons.empty() ? mrOk : buttons.back().second;
+  for (auto& [pb, r] : buttons)
+    if (r == mrCancel) {
+      mb.setEscapeButton(pb);
+      escape = mrCancel;
+    }
+  mb.exec();
+  for (auto& [pb, r] : buttons)
+    if (mb.clickedButton() == pb) return r;
+  return escape;
+}
+}  // namespace
+
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook NewHook) {
+  TMessageBoxHook old = std::move(Hook());
+  Hook() = std::move(NewHook);
+  return old;
+}
+
+int MessageDlg(const AnsiString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+  TMessageBoxRequest box;
+  box.Type = DlgType;
+  box.Caption = CaptionOf(DlgType);
+  box.Text = Text;
+  for (TMsgDlgBtn b : {mbYes, mbNo, mbOK, mbCancel})
+    if (Buttons.Contains(b)) {
+      box.Buttons.push_back(b);
+      box.ButtonCaptions.push_back(ButtonCaption(b));
+    }
+  if (box.Buttons.empty()) {
+    box.Buttons.push_back(mbOK);
+    box.ButtonCaptions.push_back(ButtonCaption(mbOK));
+  }
+  forms_detail::DispatchScope scope;
+  return RunBox(box);
+}
+
+void ShowMessage(const AnsiString& Text) { MessageDlg(Text, mtCustom, {mbOK}, 0); }
