@@ -402,7 +402,7 @@ void TControl::Loaded() {
 
 void TControl::Invalidate() {
   if (!FParent || !FParent->FHandle || !FVisible) return;
-  int fw = FParent->FFrameWidth;
+  int fw = FParent->FrameWidthNow();
   FParent->FHandle->update(FLeft + fw, FTop + fw, FWidth, FHeight);
 }
 
@@ -412,7 +412,7 @@ void TControl::Update() {
 
 void TControl::Repaint() {
   if (!FParent || !FParent->FHandle || !FVisible) return;
-  int fw = FParent->FFrameWidth;
+  int fw = FParent->FrameWidthNow();
   if (FParent->FInPaint)
     FParent->FHandle->update(FLeft + fw, FTop + fw, FWidth, FHeight);
   else
@@ -555,7 +555,7 @@ void TControl::CMTextChanged(TMessage&) { Invalidate(); }
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
 void TControl::CMVisibleChanged(TMessage&) {
   if (!FParent || !FParent->FHandle) return;
-  int fw = FParent->FFrameWidth;
+  int fw = FParent->FrameWidthNow();
   FParent->FHandle->update(FLeft + fw, FTop + fw, FWidth, FHeight);
 }
 

@@ -297,8 +297,8 @@ class TControl : public TComponent {
   TAlign FAlign = alNone;
   bool FVisible = true;
   bool FEnabled = true;
-  TColor FColor = clWindow;
-  bool FParentColor = false;
+  TColor FColor = clBtnFace;
+  bool FParentColor = true;
   bool FParentFont = true;
   AnsiString FText;
   AnsiString FHint;
@@ -458,8 +458,10 @@ class TWinControl : public TControl {
   // Applies the font and colours to a Qt control (the default does it for the widget).
   virtual void ApplyFontToWidget();
   virtual void ApplyColorToWidget();
-  // Width of the sunken frame asked for with WS_EX_CLIENTEDGE or WS_BORDER (0 without).
-  int FrameWidth() const { return FFrameWidth; }
+  // Width of the frame asked for with WS_EX_CLIENTEDGE (2) or WS_BORDER (1) in CreateParams.
+  int FrameWidth() const { return FrameWidthNow(); }
+  // After a change of what CreateParams asks for the frame: children and layout follow.
+  void FrameChanged();
 
   QWidget* FHandle = nullptr;
   bool FTabStop = false;
@@ -484,7 +486,6 @@ class TWinControl : public TControl {
   int FAlignLevel = 0;
   bool FAlignPending = false;
   TControl* FAlignControl = nullptr;
-  int FFrameWidth = 0;
   bool FAligning = false;
   int FStoredTabOrder = -1;
   bool FCreatingHandle = false;

@@ -19,6 +19,14 @@
 
 using namespace forms_detail;
 
+namespace {
+// Brings a window to the front where the platform can.
+void Raise(QWidget* w) {
+  static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
+  if (w && canRaise) w->raise();
+}
+}  // namespace
+
 TApplication* Application = nullptr;
 TScreen* Screen = new TScreen(nullptr);
 
@@ -155,7 +163,7 @@ void TCustomForm::SetVisible(bool Value) {
     if (!FCreated) AfterConstruction();
     if (!TComponent::Exists(this)) return;
     if (FVisible && FHandle && FHandle->isVisible()) {
-      FHandle->raise();
+      Raise(FHandle);
       if (Screen) Screen->SetActiveForm(this, false);
       return;
     }
@@ -170,7 +178,7 @@ void TCustomForm::SetVisible(bool Value) {
       case wsMaximized: FHandle->showMaximized(); break;
       default: FHandle->show(); break;
     }
-    FHandle->raise();
+    Raise(FHandle);
     if (Screen) Screen->SetActiveForm(this, first);
   } else {
     if (!FVisible) return;
@@ -498,7 +506,7 @@ void TScreen::ActiveFormGone(TCustomForm* Form, TCustomForm* Next) {
   if (FActiveForm != Form) return;
   FActiveForm = Next;
   if (Next) {
-    if (Next->FHandle) Next->FHandle->raise();
+    Raise(Next->FHandle);
     Next->SetWindowFocus();
   }
 }

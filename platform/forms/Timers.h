@@ -1,6 +1,8 @@
 #pragma once
 // The timer component: OnTimer every Interval milliseconds while Enabled, from the event loop
-// (also inside modal forms and message boxes), inside the application's error guard.
+// (also inside modal forms and message boxes), inside the application's error guard. A timer
+// does not tick again while its own OnTimer runs, also when that handler opens a modal form or
+// a message box.
 #include <memory>
 
 #include "platform/forms/Components.h"

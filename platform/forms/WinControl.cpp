@@ -247,8 +247,7 @@ QWidget* TWinControl::CreateWidget(QWidget* ParentWidget, const TCreateParams&) 
 void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
-  FFrameWidth = (params.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params.Style & WS_BORDER) ? 1 : 0;
-  QWidget* parentWidget = FParent ? FParent->FHandle : nullptr;
+    QWidget* parentWidget = FParent ? FParent->FHandle : nullptr;
   FHandle = CreateWidget(parentWidget, params);
   ControlMap().insert(FHandle, this);
   if (!dynamic_cast<TControlWidget*>(FHandle)) WatchWidget(FHandle);
@@ -290,6 +289,13 @@ void TWinControl::UpdateWidgetGeometry() {
     int pf = FParent ? FParent->FrameWidthNow() : 0;
     FHandle->setGeometry(FLeft + pf, FTop + pf, FWidth, FHeight);
   }
+}
+
+void TWinControl::FrameChanged() {
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateWidgetGeometry();
+  Realign();
+  Invalidate();
 }
 
 void TWinControl::UpdateWidgetVisibility() {
@@ -776,7 +782,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       FPainter = &painter;
       FInPaint = true;
       try {
-        int fw = FFrameWidth;
+        int fw = FrameWidthNow();
         TRect r = ClientRect();
         if (fw > 0) {
           QRect all(0, 0, FHandle->width(), FHandle->height());
@@ -841,7 +847,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       if (!FHandle || !FHandle->isEnabled() || !FEnabled) return true;
       DispatchScope scope;
       QPoint local = w == FHandle ? me->position().toPoint() : w->mapTo(FHandle, me->position().toPoint());
-      local -= QPoint(FFrameWidth, FFrameWidth);
+      local -= QPoint(FrameWidthNow(), FrameWidthNow());
       QPoint global = me->globalPosition().toPoint();
       SetCurrentInput(me->modifiers(), me->buttons());
       SetCurrentMousePos({global.x(), global.y()});
@@ -887,10 +893,10 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
     case QEvent::ToolTip: {
       auto* he = static_cast<QHelpEvent*>(Event);
       auto* w = static_cast<QWidget*>(Watched);
-      QPoint local = (w == FHandle ? he->pos() : w->mapTo(FHandle, he->pos())) - QPoint(FFrameWidth, FFrameWidth);
+      QPoint local = (w == FHandle ? he->pos() : w->mapTo(FHandle, he->pos())) - QPoint(FrameWidthNow(), FrameWidthNow());
       if (TControl* g = ControlAtPos({local.x(), local.y()}, true)) {
         if (g->HintShowing() && !g->Hint().empty()) {
-          QRect rect(g->Left() + FFrameWidth, g->Top() + FFrameWidth, g->Width(), g->Height());
+          QRect rect(g->Left() + FrameWidthNow(), g->Top() + FrameWidthNow(), g->Width(), g->Height());
           QToolTip::showText(he->globalPos(), SjisToQString(g->Hint()), FHandle, rect);
         } else {
           QToolTip::hideText();

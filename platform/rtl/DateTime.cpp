@@ -105,6 +105,13 @@ AnsiString TimeToStr(TDateTime Value) {
 
 AnsiString ShortDateFormat() { return QStringToSjisLossy(QLocale::system().dateFormat(QLocale::ShortFormat)); }
 
+AnsiString ShortDayNames(int Index) {
+  // Qt counts from Monday = 1 to Sunday = 7.
+  int qtDay = Index == 1 ? 7 : Index - 1;
+  if (qtDay < 1 || qtDay > 7) return AnsiString();
+  return QStringToSjisLossy(QLocale::system().dayName(qtDay, QLocale::ShortFormat));
+}
+
 AnsiString DateToStr(TDateTime Value) {
   int y, m, d;
   DecodeDate(Value, y, m, d);

@@ -24,4 +24,7 @@ TDateTime Time();
 AnsiString TimeToStr(TDateTime Value);
 // The user locale's short date format ("yyyy/MM/dd" on a Japanese system), and a date in it.
 AnsiString ShortDateFormat();
+// The user locale's abbreviated weekday name; Index 1 is Sunday … 7 Saturday (日 … 土 on a
+// Japanese system).
+AnsiString ShortDayNames(int Index);
 AnsiString DateToStr(TDateTime Value);

@@ -11,6 +11,7 @@
 #include "platform/rtl/Sjis.h"
 #endif
 #ifdef KORINTA_HAVE_CONTROLS
+#include "platform/controls/CommonDialogs.h"
 #include "platform/controls/Register.h"
 #endif
 

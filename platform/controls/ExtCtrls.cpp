@@ -1,0 +1,145 @@
+#include "platform/controls/ExtCtrls.h"
+
+#include <algorithm>
+
+namespace {
+// A 3-D frame of Width pixels inside Rect, which shrinks by it.
+void Frame3D(TCanvas* c, TRect& r, TColor topLeft, TColor bottomRight, int width) {
+  for (int i = 0; i < width; ++i) {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    c->Pen()->SetColor(topLeft);
+    c->MoveTo(r.Left, r.Bottom - 1);
+    c->LineTo(r.Left, r.Top);
+    c->LineTo(r.Right, r.Top);
+    c->Pen()->SetColor(bottomRight);
+    c->MoveTo(r.Right - 1, r.Top);
+    c->LineTo(r.Right - 1, r.Bottom - 1);
+    c->LineTo(r.Left - 1, r.Bottom - 1);
+    r.Left += 1;
+    r.Top += 1;
+    r.Right -= 1;
+    r.Bottom -= 1;
+  }
+}
+}  // namespace
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  FWidth = 185;
+  FHeight = 41;
+  FColor = clBtnFace;
+  FParentColor = false;
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
+                   csReplicatable};
+}
+
+void TCustomPanel::Changed() {
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut Value) {
+  FBevelInner = Value;
+  Changed();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut Value) {
+  FBevelOuter = Value;
+  Changed();
+}
+
+void TCustomPanel::SetBevelWidth(int Value) {
+  FBevelWidth = std::max(1, Value);
+  Changed();
+}
+
+void TCustomPanel::SetBorderWidth(int Value) {
+  FBorderWidth = std::max(0, Value);
+  Changed();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  FrameChanged();
+}
+
+void TCustomPanel::SetAlignment(TAlignment Value) {
+  FAlignment = Value;
+  Invalidate();
+}
+
+void TCustomPanel::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomPanel::AdjustClientRect(TRect& Rect) const {
+  int inset = FBorderWidth;
+  if (FBevelOuter != bvNone) inset += FBevelWidth;
+  if (FBevelInner != bvNone) inset += FBevelWidth;
+  Rect.Left += inset;
+  Rect.Top += inset;
+  Rect.Right -= inset;
+  Rect.Bottom -= inset;
+}
+
+void TCustomPanel::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  auto colors = [](TBevelCut cut, TColor& tl, TColor& br) {
+    tl = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+    br = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+  };
+  TColor tl, br;
+  if (FBevelOuter != bvNone) {
+    colors(FBevelOuter, tl, br);
+    Frame3D(c, r, tl, br, FBevelWidth);
+  }
+  Frame3D(c, r, Color(), Color(), FBorderWidth);
+  if (FBevelInner != bvNone) {
+    colors(FBevelInner, tl, br);
+    Frame3D(c, r, tl, br, FBevelWidth);
+  }
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(r);
+  AnsiString text = Caption();
+  if (text.empty()) return;
+  c->SetFont(Font());
+  c->Brush()->SetStyle(bsClear);
+  UINT flags = DT_VCENTER | DT_SINGLELINE |
+               (FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT);
+  DrawText(c->Handle(), text, &r, flags);
+}
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
+  FWidth = 105;
+  FHeight = 105;
+  FControlStyle = FControlStyle + csReplicatable;
+  FPicture->OnChange = [this](TObject*) {
+    if (!FPainting) Invalidate();
+  };
+}
+
+TImage::~TImage() { FPicture->OnChange = nullptr; }
+
+void TImage::SetPicture(const TPicture* Value) {
+  if (Value) FPicture->Assign(const_cast<TPicture*>(Value));
+}
+
+void TImage::SetTransparent(bool Value) {
+  if (Value == FTransparent) return;
+  FTransparent = Value;
+  Invalidate();
+}
+
+void TImage::Paint() {
+  TBitmap* b = FPicture->Bitmap();
+  if (!b || b->Empty()) return;
+  FPainting = true;
+  bool was = b->Transparent();
+  if (was != FTransparent) b->SetTransparent(FTransparent);
+  Canvas()->Draw(0, 0, b);
+  if (was != FTransparent) b->SetTransparent(was);
+  FPainting = false;
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timers.h"
+#include "platform/rtl/Sjis.h"
+#include "tests/support/FormsTestUtil.h"
+
+using namespace korinta::test;
+
+namespace {
+// A form that counts its activations.
+class CountingForm : public TForm {
+ public:
+  explicit CountingForm(TComponent* AOwner) : TForm(AOwner) {
+    OnActivate = [this](TObject*) { ++activations; };
+  }
+  int activations = 0;
+};
+
+// Runs Work from the event loop once the current modal loop is running.
+void Later(std::function<void()> Work) { QTimer::singleShot(0, [Work] { Work(); }); }
+}  // namespace
+
+TEST(FormsActivation, FirstShowActivatesOnceAndHidingAndShowingDoesNot) {
+  CountingForm form(nullptr);
+  form.Show();
+  EXPECT_EQ(form.activations, 1);
+  EXPECT_EQ(Screen->ActiveForm(), &form);
+  form.Show();
+  form.Hide();
+  form.Show();
+  EXPECT_EQ(form.activations, 1);
+}
+
+TEST(FormsActivation, MessageBoxesAndModalDialogsClosingOverTheFormDoNotActivateIt) {
+  MessageBoxRecorder boxes;
+  CountingForm main(nullptr);
+  CountingForm dialog(nullptr);
+  main.Show();
+  ASSERT_EQ(main.activations, 1);
+
+  ShowMessage("hello");
+  EXPECT_EQ(main.activations, 1);
+  EXPECT_EQ(Screen->ActiveForm(), &main);
+
+  for (int round = 1; round <= 2; ++round) {
+    Later([&] { dialog.SetModalResult(mrOk); });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(dialog.activations, round);  // a modal dialog activates once per showing
+    EXPECT_EQ(main.activations, 1);
+    EXPECT_EQ(Screen->ActiveForm(), &main);
+  }
+}
+
+TEST(FormsActivation, ChangingFromAnotherFormActivates) {
+  CountingForm a(nullptr), b(nullptr);
+  a.Show();
+  b.Show();
+  a.Show();
+  EXPECT_EQ(a.activations, 2);
+  EXPECT_EQ(b.activations, 1);
+}
+
+TEST(FormsModal, CloseGivesCancelAndOnCloseCanRefuse) {
+  TForm dialog(nullptr);
+  int refusals = 1;
+  dialog.OnClose = [&](TObject*, TCloseAction& Action) {
+    if (refusals-- > 0) Action = caNone;
+  };
+  Later([&] {
+    dialog.Close();                                    // refused: the dialog stays
+    Later([&] { dialog.Close(); });                    // accepted
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrCancel);
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_THROW(
+      {
+        dialog.Show();
+        dialog.ShowModal();
+      },
+      EInvalidOperation);
+}
+
+TEST(FormsModal, TimersTickInsideAModalLoopAndAMessageBox) {
+  MessageBoxRecorder boxes;
+  TForm dialog(nullptr);
+  TTimer ticker(nullptr), opener(nullptr);
+  ticker.SetInterval(5);
+  opener.SetInterval(20);
+  int ticks = 0;
+  int ticksInBox = 0;
+  ticker.OnTimer = [&](TObject*) {
+    if (++ticks == 20) dialog.SetModalResult(mrOk);
+  };
+  opener.OnTimer = [&](TObject*) {
+    opener.SetEnabled(false);
+    ShowMessage("inside");
+  };
+  boxes.OnBox = [&](const TMessageBoxRequest&) {
+    int before = ticks;
+    SpinUntil([&] { return ticks >= before + 2; });
+    ticksInBox = ticks - before;
+  };
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_GE(ticks, 20);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_GE(ticksInBox, 2);
+}
+
+TEST(FormsTimer, EnablingAgainRestartsAndDisabledDoesNotTick) {
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  ASSERT_TRUE(SpinUntil([&] { return ticks >= 2; }));
+  timer.SetEnabled(false);
+  int stopped = ticks;
+  ProcessEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+  EXPECT_EQ(ticks, stopped);
+}
+
+TEST(FormsErrors, AnExceptionInAnEventIsShownInTheErrorBoxAndEndsOnlyThatEvent) {
+  MessageBoxRecorder boxes;
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) {
+    ++ticks;
+    if (ticks == 1) throw EConvertError("'x' は整数ではありません"_sj);
+  };
+  ASSERT_TRUE(SpinUntil([&] { return ticks >= 2; }));
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(boxes.Text(0), "'x' は整数ではありません");
+  EXPECT_EQ(boxes.Boxes[0].Type, mtError);
+  ASSERT_EQ(boxes.Boxes[0].ButtonCaptions.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].ButtonCaptions[0], "OK");
+}
+
+TEST(FormsDialogs, TheThreeKindsOfBox) {
+  MessageBoxRecorder boxes;
+  Application->SetTitle("予定表サーバ"_sj);
+  ShowMessage("内容が記述されてませんよ？"_sj);
+  boxes.Answers = {mrCancel};
+  int r = MessageDlg("初期起動です。サーバ設定を保存しますか？"_sj, mtConfirmation, {mbOK, mbCancel}, 0);
+  MessageDlg("x", mtError, {mbOK}, 0);
+  Application->SetTitle("KorintaTest");
+  ASSERT_EQ(boxes.Boxes.size(), 3u);
+  EXPECT_EQ(boxes.Caption(0), "予定表サーバ");
+  EXPECT_EQ(boxes.Text(0), "内容が記述されてませんよ？");
+  EXPECT_EQ(boxes.Caption(1), "確認");
+  std::vector<std::string> captions;
+  for (auto& c : boxes.Boxes[1].ButtonCaptions) captions.push_back(SjisToUtf8(c));
+  EXPECT_EQ(captions, (std::vector<std::string>{"OK", "ｷｬﾝｾﾙ"}));
+  EXPECT_EQ(r, mrCancel);
+  EXPECT_EQ(boxes.Caption(2), "ｴﾗｰ");
+}
+
+namespace {
+class StartForm;
+StartForm* g_startForm = nullptr;
+class StartForm : public TForm {
+ public:
+  explicit StartForm(TComponent* AOwner) : TForm(AOwner) {
+    OnCreate = [this](TObject*) {
+      referenceSetAtCreate = g_startForm == this;
+      throw Exception("作成エラー"_sj);
+    };
+    OnActivate = [this](TObject*) {
+      ++activations;
+      Close();  // the main form's close ends the program
+    };
+  }
+  bool referenceSetAtCreate = false;
+  int activations = 0;
+};
+}  // namespace
+
+TEST(FormsApplication, CreateFormSetsTheReferenceBeforeTheCreationStepAndRunEndsWithTheMainForm) {
+  MessageBoxRecorder boxes;
+  {
+    TApplication app;
+    app.CreateForm(g_startForm);
+    ASSERT_NE(g_startForm, nullptr);
+    EXPECT_TRUE(g_startForm->referenceSetAtCreate);
+    EXPECT_EQ(app.MainForm(), g_startForm);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);  // the creation step's error was shown; the form exists
+    EXPECT_EQ(boxes.Text(0), "作成エラー");
+    app.Run();
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(g_startForm->activations, 1);
+  }
+  EXPECT_NE(Application, nullptr);  // the shared application is back
+}

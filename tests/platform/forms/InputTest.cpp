@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/Forms.h"
+#include "tests/support/FormsTestUtil.h"
+
+using namespace korinta::test;
+
+namespace {
+// Logs the mouse steps of a control.
+template <class Base>
+class Recording : public Base {
+ public:
+  explicit Recording(TComponent* AOwner) : Base(AOwner) {
+    this->OnClick = [this](TObject*) { log.push_back("click"); };
+    this->OnDblClick = [this](TObject*) { log.push_back("dblclick"); };
+    this->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+      log.push_back(std::string(s.Contains(ssDouble) ? "down2 " : "down ") + std::to_string(x) + "," +
+                    std::to_string(y));
+    };
+    this->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+  }
+  std::vector<std::string> log;
+};
+
+using Pane = Recording<TCustomControl>;
+using Spot = Recording<TGraphicControl>;
+
+struct Fixture {
+  TForm form{nullptr};
+  Pane* pane;
+  Spot* spot;
+  Fixture() {
+    form.SetBounds(0, 0, 300, 200);
+    pane = new Pane(&form);
+    pane->SetParent(&form);
+    pane->SetBounds(10, 10, 100, 100);
+    spot = new Spot(&form);
+    spot->SetParent(pane);
+    spot->SetBounds(20, 20, 30, 30);
+    form.Show();
+  }
+};
+}  // namespace
+
+TEST(FormsMouse, ClickComesOnReleaseInsideBeforeMouseUp) {
+  Fixture f;
+  Click(f.spot, 5, 6);
+  EXPECT_EQ(f.spot->log, (std::vector<std::string>{"down 5,6", "click", "up"}));
+  f.spot->log.clear();
+  // Released outside the control: no click, but the control keeps the mouse until the release.
+  MouseDown(f.spot, 5, 5);
+  MouseUp(f.spot, 60, 60);
+  EXPECT_EQ(f.spot->log, (std::vector<std::string>{"down 5,5", "up"}));
+  EXPECT_TRUE(f.pane->log.empty());
+}
+
+TEST(FormsMouse, DoubleClickNeedsTheDoubleClickStyle) {
+  struct Case {
+    bool doubleClicks;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : {Case{true, {"down 1,1", "click", "up", "dblclick", "down2 1,1", "up"}},
+                        Case{false, {"down 1,1", "click", "up", "down 1,1", "click", "up"}}}) {
+    Fixture f;
+    TControlStyle style = f.spot->ControlStyle();
+    f.spot->SetControlStyle(c.doubleClicks ? style + csDoubleClicks : style - csDoubleClicks);
+    DblClick(f.spot, 1, 1);
+    EXPECT_EQ(f.spot->log, c.expected) << "csDoubleClicks " << c.doubleClicks;
+  }
+}
+
+TEST(FormsMouse, DisabledOrHiddenWindowlessControlLetsItsParentHaveTheMouse) {
+  Fixture f;
+  f.spot->SetEnabled(false);
+  Click(f.pane, 25, 25);
+  EXPECT_TRUE(f.spot->log.empty());
+  EXPECT_EQ(f.pane->log, (std::vector<std::string>{"down 25,25", "click", "up"}));
+  f.spot->SetEnabled(true);
+  f.spot->SetVisible(false);
+  f.pane->log.clear();
+  Click(f.pane, 25, 25);
+  EXPECT_TRUE(f.spot->log.empty());
+  EXPECT_EQ(f.pane->log.size(), 3u);
+}
+
+TEST(FormsMouse, ADisabledWindowedControlGetsNoMouseInput) {
+  Fixture f;
+  f.pane->SetEnabled(false);
+  Click(f.pane, 5, 5);
+  Click(f.spot, 5, 5);
+  EXPECT_TRUE(f.pane->log.empty());
+  EXPECT_TRUE(f.spot->log.empty());
+}
+
+TEST(FormsMouse, AnExceptionInAClickHandlerIsShownAndContained) {
+  MessageBoxRecorder boxes;
+  Fixture f;
+  f.spot->OnClick = [](TObject*) { throw Exception("クリックの失敗"_sj); };
+  Click(f.spot, 2, 2);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(boxes.Text(0), "クリックの失敗");
+  // The handler's event ended there (no OnMouseUp), and the control works on.
+  EXPECT_EQ(f.spot->log, (std::vector<std::string>{"down 2,2"}));
+  f.spot->OnClick = [&](TObject*) { f.spot->log.push_back("click"); };
+  Click(f.spot, 2, 2);
+  EXPECT_EQ(f.spot->log.back(), "up");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+class KeyPane : public TCustomControl {
+ public:
+  explicit KeyPane(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetTabStop(true);
+    OnKeyDown = [this](TObject*, Word& Key, TShiftState) { downs.push_back(Key); };
+    OnKeyPress = [this](TObject*, char& Key) { chars.push_back(static_cast<Byte>(Key)); };
+    OnKeyUp = [this](TObject*, Word& Key, TShiftState) { ups.push_back(Key); };
+  }
+  std::vector<int> downs, chars, ups;
+  LRESULT dlgCode = DLGC_WANTARROWS | DLGC_WANTCHARS;
+
+ protected:
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == WM_GETDLGCODE) {
+      M.Result = dlgCode;
+      return;
+    }
+    TCustomControl::Dispatch(M);
+  }
+};
+}  // namespace
+
+TEST(FormsKeys, VirtualKeyCodesAndCharacters) {
+  TForm form(nullptr);
+  auto* p = new KeyPane(&form);
+  p->SetParent(&form);
+  form.Show();
+  struct Case {
+    int qtKey;
+    QString text;
+    int vk;
+    int ch;  // -1: no character
+  };
+  const Case cases[] = {
+      {Qt::Key_Left, {}, VK_LEFT, -1},       {Qt::Key_Up, {}, VK_UP, -1},
+      {Qt::Key_Right, {}, VK_RIGHT, -1},     {Qt::Key_Down, {}, VK_DOWN, -1},
+      {Qt::Key_PageUp, {}, VK_PRIOR, -1},    {Qt::Key_PageDown, {}, VK_NEXT, -1},
+      {Qt::Key_Home, {}, VK_HOME, -1},       {Qt::Key_End, {}, VK_END, -1},
+      {Qt::Key_Escape, "\x1b", VK_ESCAPE, 27}, {Qt::Key_Escape, {}, VK_ESCAPE, 27},
+      {Qt::Key_Return, "\r", VK_RETURN, 13}, {Qt::Key_A, "a", 'A', 'a'},
+      {Qt::Key_5, "5", '5', '5'},            {Qt::Key_F1, {}, VK_F1, -1},
+      {Qt::Key_Space, " ", VK_SPACE, ' '},
+  };
+  for (const Case& c : cases) {
+    p->downs.clear();
+    p->chars.clear();
+    p->ups.clear();
+    PressKey(p, c.qtKey, c.text);
+    ASSERT_EQ(p->downs.size(), 1u) << c.vk;
+    EXPECT_EQ(p->downs[0], c.vk);
+    EXPECT_EQ(p->ups, std::vector<int>{c.vk});
+    if (c.ch < 0)
+      EXPECT_TRUE(p->chars.empty()) << c.vk;
+    else
+      EXPECT_EQ(p->chars, std::vector<int>{c.ch}) << c.vk;
+  }
+  // A double-byte character comes as its two Shift-JIS bytes, lead byte first.
+  p->chars.clear();
+  PressKey(p, Qt::Key_unknown, QString::fromUtf8("年"));
+  EXPECT_EQ(p->chars, (std::vector<int>{0x94, 0x4E}));
+  // A character CP932 cannot hold is refused.
+  p->chars.clear();
+  PressKey(p, Qt::Key_unknown, QString::fromUtf8("😀"));
+  EXPECT_TRUE(p->chars.empty());
+}
+
+TEST(FormsKeys, KeyPreviewLetsTheFormSeeKeysFirstAndUseThemUp) {
+  TForm form(nullptr);
+  auto* p = new KeyPane(&form);
+  p->SetParent(&form);
+  form.Show();
+  std::vector<int> formChars;
+  form.OnKeyPress = [&](TObject*, char& Key) {
+    formChars.push_back(Key);
+    if (Key == 27) Key = 0;
+  };
+  PressKey(p, Qt::Key_Escape, "\x1b");
+  EXPECT_TRUE(formChars.empty());  // no preview: the form does not see it
+  EXPECT_EQ(p->chars, std::vector<int>{27});
+  form.SetKeyPreview(true);
+  p->chars.clear();
+  PressKey(p, Qt::Key_Escape, "\x1b");
+  PressKey(p, Qt::Key_A, "a");
+  EXPECT_EQ(formChars, (std::vector<int>{27, 'a'}));
+  EXPECT_EQ(p->chars, std::vector<int>{'a'});
+}
+
+TEST(FormsKeys, TabAndArrowsMoveTheFocusUnlessTheControlWantsThem) {
+  TForm form(nullptr);
+  KeyPane* panes[3];
+  for (int i = 0; i < 3; ++i) {
+    panes[i] = new KeyPane(&form);
+    panes[i]->SetParent(&form);
+  }
+  panes[2]->SetTabOrder(0);  // order: 2, 0, 1
+  std::vector<std::string> focus;
+  for (int i = 0; i < 3; ++i) {
+    panes[i]->OnEnter = [&, i](TObject*) { focus.push_back("enter" + std::to_string(i)); };
+    panes[i]->OnExit = [&, i](TObject*) { focus.push_back("exit" + std::to_string(i)); };
+  }
+  form.Show();
+  EXPECT_EQ(form.ActiveControl(), panes[2]);
+  PressKey(panes[2], Qt::Key_Tab, "\t");
+  EXPECT_EQ(form.ActiveControl(), panes[0]);
+  EXPECT_TRUE(panes[2]->downs.empty());  // Tab moved the focus instead
+  PressKey(panes[0], Qt::Key_Backtab, {}, Qt::ShiftModifier);
+  EXPECT_EQ(form.ActiveControl(), panes[2]);
+  EXPECT_EQ(focus, (std::vector<std::string>{"enter2", "exit2", "enter0", "exit0", "enter2"}));
+  // Arrows reach a control that asks for them, else they move the focus.
+  PressKey(panes[2], Qt::Key_Down);
+  EXPECT_EQ(panes[2]->downs, std::vector<int>{VK_DOWN});
+  panes[2]->dlgCode = 0;
+  PressKey(panes[2], Qt::Key_Down);
+  EXPECT_EQ(form.ActiveControl(), panes[0]);
+  panes[1]->SetFocus();
+  EXPECT_EQ(form.ActiveControl(), panes[1]);
+  panes[1]->SetVisible(false);
+  EXPECT_THROW(panes[1]->SetFocus(), EInvalidOperation);
+}
