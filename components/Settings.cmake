@@ -1,0 +1,7 @@
+# components_settings: the settings-file component, the notification-area icon and (once the
+# standard controls are built) the self-sizing list box.
+add_library(components_settings STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/IniKw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SysCtrls.cpp)
+target_include_directories(components_settings PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(components_settings PUBLIC shell forms graphics rtl)
