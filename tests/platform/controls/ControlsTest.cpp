@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/forms/Menus.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Sjis.h"
+#include "tests/support/FormsTestUtil.h"
+
+using namespace korinta::test;
+
+namespace {
+template <class T>
+T* Put(TWinControl* parent, int l, int t, int w, int h) {
+  auto* c = new T(parent);
+  c->SetParent(parent);
+  c->SetBounds(l, t, w, h);
+  return c;
+}
+}  // namespace
+
+TEST(ControlsEdit, TypingChangesTheTextAndRefusesWhatCp932CannotHold) {
+  TForm form(nullptr);
+  auto* edit = Put<TEdit>(&form, 0, 0, 100, 20);
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  edit->SetText("ab");  // no window yet: nothing to notify
+  EXPECT_EQ(changes, 0);
+  form.Show();
+  static_cast<QLineEdit*>(edit->Handle())->setCursorPosition(2);
+  TypeText(edit, "c年");
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "abc年");
+  EXPECT_EQ(changes, 2);
+  PressKey(edit, Qt::Key_unknown, QString::fromUtf8("😀"));
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "abc年");
+  // The limit counts Shift-JIS bytes.
+  edit->SetMaxLength(6);
+  TypeText(edit, "x年");
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "abc年x");
+  edit->SetText("");
+  EXPECT_EQ(changes, 4);
+  // A key handler can take a character away or change it.
+  edit->OnKeyPress = [](TObject*, char& Key) {
+    if (Key == 'q') Key = 0;
+    if (Key == 'k') Key = 'K';
+  };
+  TypeText(edit, "qk");
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "K");
+  // A key set to 0 in OnKeyDown stops the edit's own handling of it (the cursor stays).
+  auto* e = static_cast<QLineEdit*>(edit->Handle());
+  e->setCursorPosition(1);
+  edit->OnKeyDown = [](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_LEFT) Key = 0;
+  };
+  PressKey(edit, Qt::Key_Left);
+  EXPECT_EQ(e->cursorPosition(), 1);
+  PressKey(edit, Qt::Key_Home);
+  EXPECT_EQ(e->cursorPosition(), 0);
+}
+
+TEST(ControlsEdit, EscReachesKeyPressAs27) {
+  TForm form(nullptr);
+  auto* edit = Put<TEdit>(&form, 0, 0, 100, 20);
+  auto* combo = Put<TComboBox>(&form, 0, 30, 100, 20);
+  auto* check = Put<TCheckBox>(&form, 0, 60, 12, 12);
+  auto* date = Put<TDateTimePicker>(&form, 0, 80, 97, 17);
+  form.Show();
+  std::vector<int> keys;
+  TKeyPressEvent record = [&](TObject*, char& Key) { keys.push_back(static_cast<Byte>(Key)); };
+  for (TWinControl* c : std::initializer_list<TWinControl*>{edit, combo, check, date}) {
+    c->OnKeyPress = record;
+    PressKey(c, Qt::Key_Escape, "\x1b");
+  }
+  EXPECT_EQ(keys, (std::vector<int>{27, 27, 27, 27}));
+}
+
+TEST(ControlsComboBox, TheEditTextStaysWhenTheListIsClearedOrChanged) {
+  TForm form(nullptr);
+  auto* combo = Put<TComboBox>(&form, 0, 0, 121, 20);
+  form.Show();
+  combo->Items()->Add("山田"_sj);
+  combo->Items()->Add("佐藤"_sj);
+  combo->SetText("鈴木"_sj);
+  combo->Items()->Clear();
+  EXPECT_EQ(SjisToUtf8(combo->Text()), "鈴木");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  for (const char* n : {"a", "b", "c"}) combo->Items()->Add(n);
+  int clicks = 0;
+  combo->OnClick = [&](TObject*) { ++clicks; };
+  // The user picks the third: then the handler moves it to the top, as a person list does.
+  QComboBox* q = static_cast<QComboBox*>(combo->Handle());
+  q->activated(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->Text(), "c");
+  combo->Items()->Delete(2);
+  combo->Items()->Insert(0, "c");
+  combo->SetItemIndex(0);
+  EXPECT_EQ(combo->Text(), "c");
+  EXPECT_EQ(combo->Items()->Strings(0), "c");
+  EXPECT_EQ(q->itemText(0), "c");
+  EXPECT_EQ(clicks, 1);
+  combo->SelectAll();
+  EXPECT_TRUE(q->lineEdit()->hasSelectedText());
+}
+
+TEST(ControlsCheckBox, EveryChangeFiresOnClickAlsoByCode) {
+  TForm form(nullptr);
+  auto* check = Put<TCheckBox>(&form, 0, 0, 12, 12);
+  int clicks = 0;
+  check->OnClick = [&](TObject*) { ++clicks; };
+  check->SetChecked(true);
+  check->SetChecked(true);  // no change
+  EXPECT_EQ(clicks, 1);
+  form.Show();
+  PressKey(check, Qt::Key_Space, " ");
+  EXPECT_FALSE(check->Checked());
+  EXPECT_EQ(clicks, 2);
+  check->Toggle();
+  EXPECT_TRUE(check->Checked());
+  EXPECT_EQ(clicks, 3);
+}
+
+TEST(ControlsLabel, AutoSizeFollowsTheCaptionAndAClickRunsItsHandler) {
+  TForm form(nullptr);
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  label->SetBounds(10, 10, 5, 5);
+  label->SetCaption("反映"_sj);
+  int w1 = label->Width();
+  EXPECT_GT(w1, 10);
+  EXPECT_GT(label->Height(), 8);
+  label->SetCaption("反映反映"_sj);
+  EXPECT_GT(label->Width(), w1);
+  label->SetAutoSize(false);
+  label->SetCaption("x");
+  EXPECT_GT(label->Width(), w1);
+  int clicks = 0;
+  label->OnClick = [&](TObject*) { ++clicks; };
+  form.Show();
+  Click(label, 2, 2);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(ControlsStatusBar, PanelsAndTheSimplePanel) {
+  TForm form(nullptr);
+  form.SetClientWidth(200);
+  form.SetClientHeight(100);
+  auto* bar = new TStatusBar(&form);
+  bar->SetParent(&form);
+  EXPECT_EQ(bar->Align(), alBottom);
+  EXPECT_EQ(bar->Top(), 81);
+  bar->Panels()->Add()->SetText("ローカルで利用します。"_sj);
+  EXPECT_EQ(SjisToUtf8(bar->Panels()->Items(0)->Text()), "ローカルで利用します。");
+  EXPECT_THROW(bar->Panels()->Items(1), EListError);
+  bar->SetSimplePanel(true);
+  bar->SetSimpleText("x");
+  form.Show();
+  EXPECT_FALSE(bar->Handle()->grab().isNull());
+}
+
+TEST(ControlsDatePicker, DateOnlyInTheShortDateFormat) {
+  TForm form(nullptr);
+  auto* date = Put<TDateTimePicker>(&form, 0, 0, 97, 17);
+  date->SetDate(EncodeDate(2001, 4, 11) + 0.75);
+  EXPECT_EQ(date->Date(), EncodeDate(2001, 4, 11));
+  form.Show();
+  auto* q = static_cast<QDateEdit*>(date->Handle());
+  EXPECT_EQ(q->date(), QDate(2001, 4, 11));
+  EXPECT_EQ(q->displayFormat(), SjisToQString(ShortDateFormat()));
+  EXPECT_TRUE(q->calendarPopup());
+  int changes = 0;
+  date->OnChange = [&](TObject*) { ++changes; };
+  q->setDate(QDate(2001, 4, 9));  // as the user's calendar choice
+  EXPECT_EQ(date->Date(), EncodeDate(2001, 4, 9));
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(ControlsLocale, AbbreviatedWeekdayNamesSundayFirst) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 7; ++i) names.push_back(SjisToUtf8(ShortDayNames(i)));
+  EXPECT_EQ(names, (std::vector<std::string>{"日", "月", "火", "水", "木", "金", "土"}));
+}
+
+TEST(ControlsPopupMenu, RightClickOnAControlOpensItsMenuAndRunsTheChosenItem) {
+  TForm form(nullptr);
+  auto* list = Put<TListBox>(&form, 0, 0, 100, 80);
+  auto* menu = new TPopupMenu(&form);
+  auto* hidden = new TMenuItem(&form);
+  hidden->SetCaption("予定日へジャンプ(&J)"_sj);
+  hidden->SetVisible(false);
+  auto* del = new TMenuItem(&form);
+  del->SetCaption("削除(&D)"_sj);
+  menu->Items()->Add(hidden);
+  menu->Items()->Add(del);
+  int deletes = 0;
+  del->OnClick = [&](TObject*) { ++deletes; };
+  list->SetPopupMenu(menu);
+  form.Show();
+  TPopupMenu* shown = nullptr;
+  auto previous = SetPopupMenuHook([&](TPopupMenu* m, int, int) {
+    shown = m;
+    return del;
+  });
+  Click(list, 10, 10, Qt::RightButton);
+  SetPopupMenuHook(previous);
+  EXPECT_EQ(shown, menu);
+  EXPECT_EQ(menu->PopupComponent(), list);
+  EXPECT_EQ(deletes, 1);
+  // A freed menu is no longer the control's.
+  menu->Free();
+  EXPECT_EQ(list->PopupMenu(), nullptr);
+}
+
+TEST(ControlsDialogs, ColourDialogAndFolderPickerAnsweredByHooks) {
+  TColorDialog dlg(nullptr);
+  dlg.SetColor(clWhite);
+  auto prevColour = SetColorDialogHook([](TColor& c) {
+    EXPECT_EQ(c, clWhite);
+    c = clRed;
+    return true;
+  });
+  EXPECT_TRUE(dlg.Execute());
+  EXPECT_EQ(dlg.Color(), clRed);
+  SetColorDialogHook([](TColor& c) {
+    c = clBlue;
+    return false;
+  });
+  EXPECT_FALSE(dlg.Execute());
+  EXPECT_EQ(dlg.Color(), clRed);  // cancel keeps the colour
+  SetColorDialogHook(prevColour);
+
+  TSelectDirOpts seen;
+  auto prevDir = SetSelectDirectoryHook([&](AnsiString& d, TSelectDirOpts o) {
+    seen = o;
+    d = "/tmp";
+    return true;
+  });
+  AnsiString dir;
+  EXPECT_TRUE(SelectDirectory(dir, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0));
+  EXPECT_EQ(dir, "/tmp");
+  EXPECT_TRUE(seen.Contains(sdAllowCreate));
+  SetSelectDirectoryHook(prevDir);
+}
+
+TEST(ControlsPanel, BevelsTakeRoomFromAlignedChildren) {
+  TForm form(nullptr);
+  auto* panel = Put<TPanel>(&form, 0, 0, 100, 50);
+  panel->SetBevelOuter(bvLowered);
+  panel->SetBevelInner(bvRaised);
+  panel->SetBevelWidth(2);
+  auto* inner = Put<TPanel>(panel, 0, 0, 10, 10);
+  inner->SetAlign(alClient);
+  EXPECT_EQ(inner->BoundsRect(), Rect(4, 4, 96, 46));
+  panel->SetBorderStyle(bsSingle);  // a sunken frame: the client area shrinks by 2 on each side
+  EXPECT_EQ(panel->ClientWidth(), 96);
+  EXPECT_EQ(inner->BoundsRect(), Rect(4, 4, 92, 42));
+}
