@@ -284,7 +284,16 @@ void TWinControl::UpdateWidgetGeometry() {
   if (!FHandle) return;
   if (FHandle->isWindow()) {
     FHandle->move(FLeft, FTop);
-    FHandle->resize(std::max(FWidth, 1), std::max(FHeight, 1));
+    int w = std::max(FWidth, 1), h = std::max(FHeight, 1);
+    auto* form = dynamic_cast<TCustomForm*>(this);
+    TFormBorderStyle style = form ? form->BorderStyle() : bsSizeable;
+    if (style == bsSingle || style == bsDialog || style == bsToolWindow) {
+      FHandle->setFixedSize(w, h);  // the user cannot resize it; the program still can
+    } else {
+      FHandle->setMinimumSize(0, 0);
+      FHandle->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      FHandle->resize(w, h);
+    }
   } else {
     int pf = FParent ? FParent->FrameWidthNow() : 0;
     FHandle->setGeometry(FLeft + pf, FTop + pf, FWidth, FHeight);

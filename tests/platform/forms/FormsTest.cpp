@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QTimer>
 
 #include <string>
@@ -198,4 +200,26 @@ TEST(FormsApplication, CreateFormSetsTheReferenceBeforeTheCreationStepAndRunEnds
     EXPECT_EQ(g_startForm->activations, 1);
   }
   EXPECT_NE(Application, nullptr);  // the shared application is back
+}
+
+TEST(FormsIcon, IconsReadFromIconFilesAndBitmaps) {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::red);
+  for (const char* format : {"ICO", "BMP", "PNG"}) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, format)) << format;
+    TIcon icon;
+    EXPECT_TRUE(icon.Empty());
+    icon.LoadFromBytes(AnsiString(bytes.constData(), static_cast<size_t>(bytes.size())));
+    EXPECT_FALSE(icon.Empty()) << format;
+    EXPECT_EQ(icon.Width(), 32) << format;
+  }
+  TIcon icon;
+  EXPECT_THROW(icon.LoadFromBytes("not a picture"), EInvalidGraphic);
+  EXPECT_TRUE(icon.Empty());
+  TForm form(nullptr);
+  form.Show();
+  EXPECT_TRUE(form.Handle()->windowIcon().isNull());
 }

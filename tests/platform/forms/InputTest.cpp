@@ -232,3 +232,35 @@ TEST(FormsKeys, TabAndArrowsMoveTheFocusUnlessTheControlWantsThem) {
   panes[1]->SetVisible(false);
   EXPECT_THROW(panes[1]->SetFocus(), EInvalidOperation);
 }
+
+TEST(FormsDrag, APressStartsADragThatTheTargetAcceptsAndDropsAtItsPoint) {
+  Fixture f;
+  auto* target = new Spot(&f.form);
+  target->SetParent(f.pane);
+  target->SetBounds(60, 10, 30, 30);
+  std::vector<std::string> events;
+  f.spot->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { f.spot->BeginDrag(true); };
+  target->OnDragOver = [&](TObject*, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    Accept = Source == f.spot;
+    if (State == dsDragEnter) events.push_back("enter");
+  };
+  target->OnDragDrop = [&](TObject*, TObject* Source, int X, int Y) {
+    events.push_back("drop " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  f.spot->OnEndDrag = [&](TObject*, TObject* Target, int, int) {
+    events.push_back(Target == target ? "end on target" : "end elsewhere");
+  };
+  MouseDown(f.spot, 5, 5);
+  EXPECT_TRUE(f.spot->Dragging());
+  MouseMove(target, 10, 12, Qt::LeftButton);
+  MouseUp(target, 12, 14);
+  EXPECT_FALSE(f.spot->Dragging());
+  EXPECT_EQ(events, (std::vector<std::string>{"enter", "drop 12,14", "end on target"}));
+  EXPECT_TRUE(target->log.empty());  // the drag had the mouse
+
+  // Dropped where nobody accepts: no drop, the drag just ends.
+  events.clear();
+  MouseDown(f.spot, 5, 5);
+  MouseUp(f.pane, 90, 90);
+  EXPECT_EQ(events, (std::vector<std::string>{"end elsewhere"}));
+}
