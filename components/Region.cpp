@@ -1,0 +1,459 @@
+#include "components/Region.h"
+
+#include <new>
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Streaming.h"
+#include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
+
+// ---------------------------------------------------------------------------------------------
+// Conversion.
+
+bool SameRGB(const Byte* A, const Byte* B) { return A[0] == B[0] && A[1] == B[1] && A[2] == B[2]; }
+
+namespace {
+// Deletes the working region on every path.
+struct RegionGuard {
+  HRGN Region;
+  ~RegionGuard() { DeleteObject(Region); }
+};
+
+void JoinRun(HRGN Work, int Left, int Top, int Right) {
+  HRGN run = CreateRectRgn(Left, Top, Right, Top + 1);
+  CombineRgn(Work, Work, run, RGN_OR);
+  DeleteObject(run);
+}
+
+// Scans one row. IsKey(x) tells whether pixel x has the key value. The run limit is tested
+// before each further scan of the row, so a row of 101 runs passes only when nothing is left to
+// scan after the key pixel that ends its last run.
+template <class KeyTest>
+void ScanRow(HRGN Work, int Y, int Width, KeyTest IsKey) {
+  int runs = 0;
+  int p = 0;
+  while (p < Width) {
+    if (runs > 100) throw EInvalidGraphic("ﾋﾞｯﾄﾏｯﾌﾟの形状が不適です"_sj);
+    while (p < Width && IsKey(p)) ++p;
+    if (p >= Width) break;
+    const int s = p;
+    while (p < Width && !IsKey(p)) ++p;
+    JoinRun(Work, s, Y, p);
+    ++runs;
+    ++p;
+  }
+}
+}  // namespace
+
+DWORD BitmapToRgnData(TBitmap* Bitmap, TRgnDataBlock& Block) {
+  Block.clear();
+  if (!Bitmap || Bitmap->Empty()) throw EInvalidGraphic("ﾋﾞｯﾄﾏｯﾌﾟが正しくｾｯﾄされていません"_sj);
+  const int width = Bitmap->Width();
+  const int height = Bitmap->Height();
+  if (width == 0 || height == 0) throw EInvalidGraphic("幅または高さが 0 です"_sj);
+
+  switch (Bitmap->PixelFormat()) {
+    case pf1bit:
+    case pf4bit: Bitmap->SetPixelFormat(pf8bit); break;
+    case pf8bit:
+    case pf24bit: break;
+    default: Bitmap->SetPixelFormat(pf24bit); break;
+  }
+  const bool indexed = Bitmap->PixelFormat() == pf8bit;
+
+  RegionGuard work{CreateRectRgn(0, 0, 0, 0)};
+  const TBitmap& bits = *Bitmap;
+  const Byte* keyRow = bits.ScanLine(height - 1);
+  if (indexed) {
+    const Byte key = keyRow[0];
+    for (int y = 0; y < height; ++y) {
+      const Byte* row = bits.ScanLine(y);
+      ScanRow(work.Region, y, width, [row, key](int x) { return row[x] == key; });
+    }
+  } else {
+    const Byte key[3] = {keyRow[0], keyRow[1], keyRow[2]};
+    for (int y = 0; y < height; ++y) {
+      const Byte* row = bits.ScanLine(y);
+      ScanRow(work.Region, y, width, [row, &key](int x) { return SameRGB(row + 3 * x, key); });
+    }
+  }
+
+  const DWORD size = GetRegionData(work.Region, 0, nullptr);
+  TRgnDataBlock data;
+  try {
+    data.resize(size);
+  } catch (const std::bad_alloc&) {
+    throw Exception("ﾒﾓﾘ獲得に失敗しました"_sj);
+  }
+  if (size == 0 || GetRegionData(work.Region, size, reinterpret_cast<RGNDATA*>(data.data())) != size)
+    throw EConvertError("ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません"_sj);
+  Block.swap(data);
+  return size;
+}
+
+namespace {
+// The region of a stored block under a transform, or null.
+HRGN RegionFromBlock(const TRgnDataBlock& Block, const XFORM& Transform) {
+  return ExtCreateRegion(&Transform, static_cast<DWORD>(Block.size()),
+                         reinterpret_cast<const RGNDATA*>(Block.data()));
+}
+
+// Width ÷ picture width, taken in extended precision and stored in single precision.
+float Scale(int ControlSize, int PictureSize) {
+  return static_cast<float>(static_cast<long double>(ControlSize) / static_cast<long double>(PictureSize));
+}
+
+void ReadBlock(TRgnDataBlock& Block, const AnsiString& Stream) {
+  Block.assign(Stream.begin(), Stream.end());
+}
+
+void WriteBlock(const TRgnDataBlock& Block, AnsiString& Stream) {
+  Stream.append(Block.begin(), Block.end());
+}
+
+bool Usable(const TBitmap* Bitmap) {
+  return Bitmap && !Bitmap->Empty() && Bitmap->Width() > 0 && Bitmap->Height() > 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TRgn.
+
+TRgn::TRgn(TComponent* AOwner)
+    : TGraphicControl(AOwner),
+      FRgnBitmap(std::make_unique<TBitmap>()),
+      FBuffer(std::make_unique<TBitmap>()),
+      FMask(std::make_unique<TBitmap>()),
+      FImage(std::make_unique<TBitmap>()) {
+  SetBounds(Left(), Top(), 105, 105);
+}
+
+TRgn::~TRgn() {
+  FRgnBitmap.reset();
+  FBuffer.reset();
+  FMask.reset();
+  FImage.reset();
+  FreeRgn();
+}
+
+void TRgn::SetRgnBitmap(TBitmap* Value) {
+  if (Value == FRgnBitmap.get()) return;
+  FRgnBitmap->Assign(Value);
+  FreeRgn();
+  try {
+    BitmapToRgnData(FRgnBitmap.get(), FRgnData);
+  } catch (...) {
+    FRgnData.clear();
+    FRgnBitmap->Clear();
+    Invalidate();
+    throw;
+  }
+  if (FTransparent || Designing()) MakeMask();
+  if (Designing()) {
+    SetBounds(Left(), Top(), FRgnBitmap->Width(), FRgnBitmap->Height());
+    Invalidate();
+  }
+}
+
+void TRgn::SetAutoSize(bool Value) {
+  if (Value == FAutoSize) return;
+  FAutoSize = Value;
+  if (FAutoSize && FRgnBitmap->Width() >= 1 && FRgnBitmap->Height() >= 1 &&
+      !ComponentState().Contains(csLoading)) {
+    SetBounds(Left(), Top(), FRgnBitmap->Width(), FRgnBitmap->Height());
+    Invalidate();
+  }
+}
+
+void TRgn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (FAutoSize && FRgnBitmap && FRgnBitmap->Width() > 0 && FRgnBitmap->Height() > 0) {
+    AWidth = FRgnBitmap->Width();
+    AHeight = FRgnBitmap->Height();
+  }
+  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TRgn::Loaded() {
+  TGraphicControl::Loaded();
+  if (FTransparent || Designing()) MakeMask();
+  if (!Designing()) MakeRgn();
+}
+
+void TRgn::DefineProperties(TFiler* Filer) {
+  TGraphicControl::DefineProperties(Filer);
+  Filer->DefineBinaryProperty(
+      "RgnData", [this](const AnsiString& Data) { ReadRgnData(Data); },
+      [this] {
+        AnsiString s;
+        WriteRgnData(s);
+        return s;
+      },
+      true);
+}
+
+void TRgn::ReadRgnData(const AnsiString& Stream) { ReadBlock(FRgnData, Stream); }
+
+void TRgn::WriteRgnData(AnsiString& Stream) const { WriteBlock(FRgnData, Stream); }
+
+void TRgn::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_ERASEBKGND) {
+    Message.Result = 1;
+    return;
+  }
+  TGraphicControl::Dispatch(Message);
+}
+
+void TRgn::Paint() {
+  TGraphicControl::Paint();
+  if (!Usable(FRgnBitmap.get())) return;
+  const int w = Width(), h = Height();
+  const TRect all = Rect(0, 0, w, h);
+  if (!FTransparent && !Designing()) {
+    Canvas()->StretchDraw(all, FRgnBitmap.get());
+    return;
+  }
+  // The parent's drawing under the control, with the key-colour pixels of the picture kept
+  // and all others replaced by the picture.
+  FBuffer->SetSize(w, h);
+  FBuffer->Canvas()->CopyRect(all, Canvas(), all);
+  HDC dc = FBuffer->Canvas()->Handle();
+  SetTextColor(dc, clBlack);
+  SetBkColor(dc, clWhite);
+  StretchBlt(dc, 0, 0, w, h, FMask->Canvas()->Handle(), 0, 0, FMask->Width(), FMask->Height(), SRCAND);
+  StretchBlt(dc, 0, 0, w, h, FImage->Canvas()->Handle(), 0, 0, FImage->Width(), FImage->Height(), SRCINVERT);
+  Canvas()->Draw(0, 0, FBuffer.get());
+}
+
+void TRgn::MakeMask() {
+  if (!Usable(FRgnBitmap.get())) return;
+  const int w = FRgnBitmap->Width(), h = FRgnBitmap->Height();
+  TBitmap temp;
+  temp.SetSize(w, h);
+  temp.Canvas()->Draw(0, 0, FRgnBitmap.get());
+  const TColor key = temp.Canvas()->Pixels(0, h - 1);
+
+  // Key-colour pixels 1 (white), all others 0 (black).
+  FMask->SetHandle(CreateBitmap(w, h, 1, 1, nullptr));
+  HDC tempDC = temp.Canvas()->Handle();
+  SetBkColor(tempDC, key);
+  BitBlt(FMask->Canvas()->Handle(), 0, 0, w, h, tempDC, 0, 0, SRCCOPY);
+
+  // The picture with its key-colour pixels black.
+  FImage->Assign(&temp);
+  HDC imageDC = FImage->Canvas()->Handle();
+  SetTextColor(imageDC, clBlack);
+  SetBkColor(imageDC, clWhite);
+  BitBlt(imageDC, 0, 0, w, h, FMask->Canvas()->Handle(), 0, 0, DSna);
+}
+
+void TRgn::MakeRgn() {
+  if (FRgnData.empty()) throw Exception(Name() + " のﾘｰｼﾞｮﾝ情報がありません"_sj);
+  if (!Usable(FRgnBitmap.get())) throw Exception(Name() + ":RgnBitmap のﾋﾞｯﾄﾏｯﾌﾟが正しくありません"_sj);
+  if (FRgn) {
+    DeleteObject(FRgn);
+    FRgn = nullptr;
+  }
+  XFORM x{0, 0, 0, 0, 0, 0};
+  if (FAutoSize) {
+    x.eM11 = 1.0f;
+    x.eM22 = 1.0f;
+  } else {
+    x.eM11 = Scale(Width(), FRgnBitmap->Width());
+    x.eM22 = Scale(Height(), FRgnBitmap->Height());
+  }
+  x.eDx = static_cast<float>(Left());
+  x.eDy = static_cast<float>(Top());
+  FRgn = RegionFromBlock(FRgnData, x);
+  if (!FRgn) throw Exception("ｳｨﾝﾄﾞｳﾘｰｼﾞｮﾝが作成できません"_sj);
+}
+
+void TRgn::ApplyRgn() {
+  TWinControl* parent = Parent();
+  if (!parent) throw Exception("Parentが設定されていません"_sj);
+  if (auto* form = dynamic_cast<TCustomForm*>(parent)) form->SetBorderStyle(bsNone);
+  FTransparent = false;
+  HRGN region = FRgn;
+  FRgn = nullptr;
+  SetWindowRgn(parent->Handle(), region, FALSE);
+}
+
+void TRgn::FreeRgn() {
+  if (FRgn) {
+    DeleteObject(FRgn);
+    FRgn = nullptr;
+  }
+  FRgnData.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRgnBtn.
+
+TRgnBtn::TRgnBtn(TComponent* AOwner) : TGraphicControl(AOwner), FBuffer(std::make_unique<TBitmap>()) {
+  SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents});
+  SetBounds(Left(), Top(), 25, 25);
+  for (auto& glyph : FGlyph) glyph = std::make_unique<TBitmap>();
+  FBuffer->SetTransparent(true);
+}
+
+TRgnBtn::~TRgnBtn() {
+  for (auto& glyph : FGlyph) glyph.reset();
+  FBuffer.reset();
+  FreeRgn();
+}
+
+TBitmap* TRgnBtn::GetGlyph(int Index) const {
+  if (Index < 1 || Index > 3) return nullptr;
+  return FGlyph[Index - 1].get();
+}
+
+void TRgnBtn::SetGlyph(int Index, TBitmap* Value) {
+  TBitmap* face = GetGlyph(Index);
+  if (!face || Value == face) return;
+  face->Assign(Value);
+  if (Index != 1) return;
+  FreeRgn();
+  try {
+    BitmapToRgnData(face, FRgnData);
+  } catch (...) {
+    FRgnData.clear();
+    face->Clear();
+    Invalidate();
+    throw;
+  }
+  if (Designing()) {
+    SetBounds(Left(), Top(), face->Width(), face->Height());
+    Invalidate();
+  }
+}
+
+void TRgnBtn::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  TBitmap* face = FGlyph[0].get();
+  if (FAutoSize && face->Width() >= 1 && face->Height() >= 1 && !ComponentState().Contains(csLoading)) {
+    SetBounds(Left(), Top(), face->Width(), face->Height());
+    Invalidate();
+  }
+}
+
+void TRgnBtn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TBitmap* face = FGlyph[0].get();
+  if (FAutoSize && face && face->Width() > 0 && face->Height() > 0) {
+    AWidth = face->Width();
+    AHeight = face->Height();
+  }
+  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TRgnBtn::Loaded() {
+  TGraphicControl::Loaded();
+  if (!Designing()) MakeRgn();
+}
+
+void TRgnBtn::DefineProperties(TFiler* Filer) {
+  TGraphicControl::DefineProperties(Filer);
+  Filer->DefineBinaryProperty(
+      "RgnData", [this](const AnsiString& Data) { ReadRgnData(Data); },
+      [this] {
+        AnsiString s;
+        WriteRgnData(s);
+        return s;
+      },
+      true);
+}
+
+void TRgnBtn::ReadRgnData(const AnsiString& Stream) { ReadBlock(FRgnData, Stream); }
+
+void TRgnBtn::WriteRgnData(AnsiString& Stream) const { WriteBlock(FRgnData, Stream); }
+
+void TRgnBtn::MakeRgn() {
+  const TBitmap* face = FGlyph[0].get();
+  if (FRgnData.empty()) throw Exception(Name() + " のﾘｰｼﾞｮﾝ情報がありません"_sj);
+  if (!Usable(face)) throw Exception(Name() + ":Glyph1 のﾋﾞｯﾄﾏｯﾌﾟが正しくありません"_sj);
+  if (FRgn) {
+    DeleteObject(FRgn);
+    FRgn = nullptr;
+  }
+  XFORM x{0, 0, 0, 0, 0, 0};
+  if (FAutoSize) {
+    x.eM11 = 1.0f;
+    x.eM22 = 1.0f;
+  } else {
+    x.eM11 = Scale(Width(), face->Width());
+    x.eM22 = Scale(Height(), face->Height());
+  }
+  FRgn = RegionFromBlock(FRgnData, x);
+  if (!FRgn) throw Exception("ﾘｰｼﾞｮﾝが作成できません"_sj);
+}
+
+void TRgnBtn::FreeRgn() {
+  if (FRgn) {
+    DeleteObject(FRgn);
+    FRgn = nullptr;
+  }
+  FRgnData.clear();
+}
+
+void TRgnBtn::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (!TComponent::Exists(this) || Designing()) return;
+  if (FRgn && PtInRegion(FRgn, X, Y)) {
+    FPressed = true;
+    Invalidate();
+  }
+}
+
+void TRgnBtn::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  if (!TComponent::Exists(this) || Designing()) return;
+  if (FPressed) {
+    FPressed = false;
+    Invalidate();
+  }
+}
+
+void TRgnBtn::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_ERASEBKGND) {
+    Message.Result = 1;
+    return;
+  }
+  TGraphicControl::Dispatch(Message);
+}
+
+void TRgnBtn::Paint() {
+  TGraphicControl::Paint();
+  TBitmap* face = FGlyph[0].get();
+  if (!Enabled() && !FGlyph[2]->Empty())
+    face = FGlyph[2].get();
+  else if (Enabled() && FPressed)
+    face = FGlyph[1].get();
+  if (!Usable(face)) return;
+  const int w = Width(), h = Height();
+  FBuffer->SetSize(w, h);
+  TCanvas* buffer = FBuffer->Canvas();
+  buffer->SetCopyMode(cmSrcCopy);
+  buffer->CopyRect(Rect(0, 0, w, h), face->Canvas(), Rect(0, 0, face->Width(), face->Height()));
+  Canvas()->Draw(0, 0, FBuffer.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration.
+
+void RegisterRegionClasses() {
+  RegisterClass<TRgn, TGraphicControl>("TRgn")
+      .Object("RgnBitmap", &TRgn::RgnBitmap)
+      .Property("AutoSize", &TRgn::SetAutoSize)
+      .Property("Transparent", &TRgn::SetTransparent);
+  RegisterClass<TRgnBtn, TGraphicControl>("TRgnBtn")
+      .Object("Glyph1", [](TRgnBtn* b) { return b->GetGlyph(1); })
+      .Object("Glyph2", [](TRgnBtn* b) { return b->GetGlyph(2); })
+      .Object("Glyph3", [](TRgnBtn* b) { return b->GetGlyph(3); })
+      .Property("AutoSize", &TRgnBtn::SetAutoSize);
+}
+
+// Referenced by the library's link options, so that every program linking the library keeps
+// this unit and with it the registration below.
+extern "C" const int korinta_region_classes = 1;
+
+namespace {
+[[maybe_unused]] const bool registered = (RegisterRegionClasses(), true);
+}  // namespace
