@@ -2,3 +2,6 @@
 korinta_test(components_inikw_tests GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/IniKwTest.cpp
   LIBS components_settings)
+korinta_test(components_icontray_tests GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/IconTrayTest.cpp
+  LIBS components_settings)
