@@ -5,3 +5,6 @@ korinta_test(components_inikw_tests GUI
 korinta_test(components_icontray_tests GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/IconTrayTest.cpp
   LIBS components_settings)
+korinta_test(components_prolistbox_tests GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProListBoxTest.cpp
+  LIBS components_settings)

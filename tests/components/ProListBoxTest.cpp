@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QListView>
+
+#include <string>
+#include <vector>
+
+#include "components/ProCtrls.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Streaming.h"
+#include "platform/rtl/Sjis.h"
+#include "tests/support/FormsTestUtil.h"
+
+namespace {
+
+// Records every extent the box sends to its window.
+class WatchedListBox : public TProListBox {
+ public:
+  using TProListBox::TProListBox;
+  std::vector<unsigned> sent;
+
+ protected:
+  void WndProc(TMessage& M) override {
+    if (M.Msg == LB_SETHORIZONTALEXTENT) sent.push_back(static_cast<unsigned>(M.WParam));
+    TProListBox::WndProc(M);
+  }
+};
+
+class ProListBoxFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterProCtrls();
+    box_ = new WatchedListBox(&form_);
+    box_->SetParent(&form_);
+    box_->SetBounds(0, 0, 120, 80);
+    box_->SetHorzScrollExtent(kFixed);
+    box_->HandleNeeded();
+    box_->sent.clear();
+  }
+
+  // The width of an item as the box measures it: its text and "I" in the box's font.
+  int Width(const AnsiString& Text) const {
+    TCanvas c;
+    c.SetFont(box_->Font());
+    return c.TextWidth(Text + "I");
+  }
+
+  static constexpr unsigned kFixed = 7;
+  TForm form_{nullptr};
+  WatchedListBox* box_ = nullptr;
+  // Three items whose widths rank like 30, 50 and 40 pixels.
+  const AnsiString narrow_ = "ab", wide_ = "abcdefghij", middle_ = "abcdef";
+};
+
+}  // namespace
+
+TEST_F(ProListBoxFixture, AddingFollowsTheWidestItem) {
+  int n = Width(narrow_), w = Width(wide_), m = Width(middle_);
+  ASSERT_LT(n, m);
+  ASSERT_LT(m, w);
+  TStrings* items = box_->Items();
+  items->Add(narrow_);
+  items->Add(wide_);
+  items->Insert(0, middle_);
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + n, kFixed + w, kFixed + w}));
+  EXPECT_EQ(box_->HorizontalExtent(), static_cast<int>(kFixed + w));
+  EXPECT_EQ(items->Count(), 3);
+}
+
+TEST_F(ProListBoxFixture, OnlyDeletingAWidestItemMeasuresAgain) {
+  int w = Width(wide_), m = Width(middle_), n = Width(narrow_);
+  TStrings* items = box_->Items();
+  for (const AnsiString& s : {narrow_, wide_, middle_}) items->Add(s);
+  box_->sent.clear();
+  items->Delete(2);  // the middle one: nothing to send
+  EXPECT_TRUE(box_->sent.empty());
+  items->Add(middle_);
+  items->Delete(1);  // the widest: the rest are measured
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + w, kFixed + m}));
+  box_->sent.clear();
+  items->Delete(1);
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + n}));
+  EXPECT_EQ(items->Count(), 1);
+  EXPECT_EQ(items->Get(0), narrow_);
+}
+
+TEST_F(ProListBoxFixture, DeletingOneOfTwoWidestKeepsTheExtent) {
+  int w = Width(wide_);
+  TStrings* items = box_->Items();
+  for (const AnsiString& s : {wide_, narrow_, wide_}) items->Add(s);
+  box_->sent.clear();
+  items->Delete(0);
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + w}));
+}
+
+TEST_F(ProListBoxFixture, ClearingLeavesTheFixedPartAndAnEmptyItemIsAsWideAsI) {
+  TStrings* items = box_->Items();
+  items->Add(wide_);
+  box_->sent.clear();
+  items->Clear();
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed}));
+  items->Add("");
+  EXPECT_EQ(box_->sent.back(), kFixed + Width(""));
+  EXPECT_GT(Width(""), 0);
+  // A whole list assigned goes through the same messages.
+  TStringList other;
+  other.Add(narrow_);
+  other.Add(wide_);
+  box_->SetItems(&other);
+  EXPECT_EQ(box_->sent.back(), kFixed + Width(wide_));
+}
+
+TEST_F(ProListBoxFixture, PropertiesMeasureAgainWhenTheyChange) {
+  int n = Width(narrow_), w = Width(wide_);
+  TStrings* items = box_->Items();
+  box_->SetAutoHorzScroll(false);
+  items->Add(narrow_);
+  items->Add(wide_);
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed, kFixed, kFixed}));
+  box_->sent.clear();
+  box_->SetAutoHorzScroll(false);
+  box_->SetHorzScrollExtent(kFixed);
+  EXPECT_TRUE(box_->sent.empty());  // equal values do nothing
+  box_->SetAutoHorzScroll(true);
+  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + w}));
+  items->Delete(1);
+  box_->SetHorzScrollExtent(0x10000 + 3);  // only the low 16 bits count
+  EXPECT_EQ(box_->sent.back(), 3u + n);
+  box_->SetHorzScrollExtent(65535);  // the sum wraps
+  EXPECT_EQ(box_->sent.back(), static_cast<unsigned>((65535 + n) % 65536));
+}
+
+TEST_F(ProListBoxFixture, DeletingAnIndexWithoutAnItemRaisesTheListIndexError) {
+  TStrings* items = box_->Items();
+  items->Add(narrow_);
+  items->Add(wide_);
+  box_->sent.clear();
+  for (int index : {-1, 2}) {
+    SCOPED_TRACE(index);
+    try {
+      items->Delete(index);
+      FAIL() << "no error";
+    } catch (const EStringListError& e) {
+      EXPECT_EQ(e.Message(), Format("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (%d)"_sj, index));
+    }
+  }
+  EXPECT_EQ(items->Count(), 2);
+  EXPECT_TRUE(box_->sent.empty());
+}
+
+TEST_F(ProListBoxFixture, AFontChangeMeasuresInTheNewFont) {
+  TStrings* items = box_->Items();
+  items->Add(narrow_);
+  items->Add(wide_);
+  int before = Width(wide_);
+  box_->Font()->SetSize(box_->Font()->Size() * 3);
+  int after = Width(wide_);
+  ASSERT_GT(after, before);
+  EXPECT_EQ(box_->sent.back(), kFixed + after);
+  items->Add(middle_);
+  EXPECT_EQ(box_->sent.back(), kFixed + after);
+}
+
+TEST_F(ProListBoxFixture, LoadedFromADescriptionWithAHorizontalScrollBar) {
+  TForm form(nullptr);
+  ReadComponentText(&form,
+                    "object Form1: TForm\n"
+                    "  object ListBox1: TProListBox\n"
+                    "    Left = 0\n"
+                    "    Top = 0\n"
+                    "    Width = 100\n"
+                    "    Height = 60\n"
+                    "    HorzScrollExtent = 4\n"
+                    "    ItemHeight = 12\n"
+                    "    Sorted = True\n"
+                    "    Items.Strings = ('" "\xE3\x81\x84" "' 'a' '" "\xE3\x81\x82\xE3\x81\x82" "')\n"
+                    "  end\n"
+                    "end\n",
+                    "");
+  auto* box = dynamic_cast<TProListBox*>(form.FindComponent("ListBox1"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->HorzScrollExtent(), 4u);
+  EXPECT_TRUE(box->AutoHorzScroll());
+  ASSERT_EQ(box->Items()->Count(), 3);
+  EXPECT_EQ(box->Items()->Get(0), "a");
+  TCanvas c;
+  c.SetFont(box->Font());
+  EXPECT_EQ(box->HorizontalExtent(), 4 + c.TextWidth("ああI"_sj));
+  auto* view = qobject_cast<QListView*>(box->Handle());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
