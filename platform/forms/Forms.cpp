@@ -46,6 +46,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomControl(AOwner), FIcon(std
 }
 
 TCustomForm::~TCustomForm() {
+  if (!ComponentState().Contains(csDestroying)) Destroying();
   if (FModalLoop) FModalLoop->exit();
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;

@@ -97,21 +97,19 @@ TWinControl* FindControl(HWND Handle) { return ControlMap().value(Handle, nullpt
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
-  if (TCustomForm* f = GetParentForm(this); f && f != this && f->FActiveControl == this) f->FActiveControl = nullptr;
-  while (!FControls.empty()) {
-    TControl* c = FControls.back();
-    if (c->ComponentState().Contains(csDestroying)) {
-      RemoveControl(c);
-      continue;
-    }
-    c->Free();
+  if (!ComponentState().Contains(csDestroying)) Destroying();
+  if (TCustomForm* f = GetParentForm(this); f && f != this) {
+    if (f->FActiveControl == this) f->FActiveControl = nullptr;
+    if (f->FFocusedControl == this) f->FFocusedControl = nullptr;
   }
+  while (!FControls.empty()) FControls.back()->Free();
   DestroyHandle();
 }
 
 void TWinControl::BeforeDestruction() {
   if (TCustomForm* f = GetParentForm(this); f && f != this) {
     if (f->FActiveControl == this) f->FActiveControl = nullptr;
+    if (f->FFocusedControl == this) f->FFocusedControl = nullptr;
   }
   TControl::BeforeDestruction();
 }
@@ -152,8 +150,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (FAlignControl == AControl) FAlignControl = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
-    if (TCustomForm* f = GetParentForm(this); f && f->FActiveControl && (f->FActiveControl == w || w->ContainsControl(f->FActiveControl)))
-      f->FActiveControl = nullptr;
+    if (TCustomForm* f = GetParentForm(this)) {
+      if (f->FActiveControl && (f->FActiveControl == w || w->ContainsControl(f->FActiveControl))) f->FActiveControl = nullptr;
+      if (f->FFocusedControl && (f->FFocusedControl == w || w->ContainsControl(f->FFocusedControl)))
+        f->FFocusedControl = nullptr;
+    }
     if (w->FHandle && !w->ComponentState().Contains(csDestroying)) {
       w->FHandle->hide();
       w->FHandle->setParent(nullptr);
@@ -893,7 +894,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       auto reason = static_cast<QFocusEvent*>(Event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
       TCustomForm* form = GetParentForm(this);
-      if (form && form != this && form->FActiveControl != this && CanFocus()) {
+      if (form && form != this && form->FFocusedControl != this && CanFocus()) {
         DispatchScope scope;
         RunGuarded([&] { form->SetFocusedControl(this); });
       }

@@ -265,3 +265,59 @@ TEST(ControlsPanel, BevelsTakeRoomFromAlignedChildren) {
   EXPECT_EQ(panel->ClientWidth(), 96);
   EXPECT_EQ(inner->BoundsRect(), Rect(4, 4, 92, 42));
 }
+
+#include "platform/controls/ImgList.h"
+
+TEST(ControlsPictures, ImagesDrawUnscaledFromTheTopLeftAndListsLeaveTheirMaskOut) {
+  TForm form(nullptr);
+  form.SetColor(clBlue);
+  form.SetBounds(0, 0, 100, 60);
+  // A 4 x 2 picture: green with a white bottom-left pixel (the transparent colour).
+  TBitmap pic;
+  pic.SetPixelFormat(pf24bit);
+  pic.SetSize(4, 2);
+  pic.Canvas()->Brush()->SetColor(clLime);
+  pic.Canvas()->FillRect(Rect(0, 0, 4, 2));
+  pic.Canvas()->SetPixels(0, 1, clWhite);
+  auto* image = new TImage(&form);
+  image->SetParent(&form);
+  image->SetBounds(10, 10, 20, 20);
+  image->Picture()->Bitmap()->Assign(pic);
+  auto* list = new TImageList(&form);
+  list->SetWidth(2);
+  list->SetHeight(2);
+  EXPECT_EQ(list->Add(&pic), 0);
+  EXPECT_EQ(list->Count(), 2);
+  struct Drawer : TGraphicControl {
+    TImageList* list = nullptr;
+    using TGraphicControl::TGraphicControl;
+    void Paint() override { list->Draw(Canvas(), 0, 0, 0); }
+  };
+  auto* drawer = new Drawer(&form);
+  drawer->list = list;
+  drawer->SetParent(&form);
+  drawer->SetBounds(50, 10, 2, 2);
+  form.Show();
+  QImage shot = form.Handle()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 255, 0));
+  EXPECT_EQ(shot.pixelColor(13, 11), QColor(0, 255, 0));
+  EXPECT_EQ(shot.pixelColor(10, 11), QColor(255, 255, 255));  // opaque: the key colour is drawn
+  EXPECT_EQ(shot.pixelColor(14, 10), QColor(0, 0, 255));      // unscaled: the form beyond it
+  image->SetTransparent(true);
+  shot = form.Handle()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(10, 11), QColor(0, 0, 255));
+  EXPECT_EQ(shot.pixelColor(50, 10), QColor(0, 255, 0));
+  EXPECT_EQ(shot.pixelColor(50, 11), QColor(0, 0, 255));  // the list's mask colour is left out
+}
+
+TEST(ControlsGroupBox, TheCaptionTakesRoomFromAlignedChildren) {
+  TForm form(nullptr);
+  auto* box = Put<TGroupBox>(&form, 0, 0, 137, 161);
+  box->SetCaption("短縮設定"_sj);
+  auto* inner = Put<TPanel>(box, 0, 0, 10, 10);
+  inner->SetAlign(alClient);
+  EXPECT_GT(inner->Top(), 8);
+  EXPECT_EQ(inner->Left(), 2);
+  form.Show();
+  EXPECT_FALSE(box->Handle()->grab().isNull());
+}

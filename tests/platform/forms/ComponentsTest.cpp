@@ -89,3 +89,41 @@ TEST(FormsComponents, DeleteWithoutFreeStillFreesOwnedAndLeavesOwner) {
   EXPECT_NE(std::find(s.log.begin(), s.log.end(), "free A1"), s.log.end());
   EXPECT_FALSE(TComponent::Exists(a));
 }
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Streaming.h"
+
+namespace {
+class FieldForm : public TForm {
+ public:
+  using TForm::TForm;
+  TCustomControl* Panel1 = nullptr;
+
+ protected:
+  void DeclarePublished(TPublishedTable& P) override { P.Field("Panel1", Panel1); }
+};
+}  // namespace
+
+TEST(FormsComponents, FormsFreeTheirControlsWhicheverWayTheyGo) {
+  for (bool viaFree : {true, false}) {
+    auto* form = new FieldForm(nullptr);
+    form->PublishedTable();
+    int destroys = 0;
+    form->OnDestroy = [&](TObject*) { ++destroys; };
+    auto* panel = new TCustomControl(form);
+    panel->SetParent(form);
+    panel->SetName("Panel1");
+    EXPECT_EQ(form->Panel1, panel);
+    auto* orphan = new TCustomControl(nullptr);  // owned by nobody, parented to the panel
+    orphan->SetParent(panel);
+    form->Show();
+    ASSERT_TRUE(orphan->HandleAllocated());
+    if (viaFree)
+      form->Free();
+    else
+      delete form;
+    EXPECT_FALSE(TComponent::Exists(orphan));
+    EXPECT_FALSE(TComponent::Exists(panel));
+    EXPECT_EQ(destroys, viaFree ? 1 : 0);  // OnDestroy runs when the form is freed whole
+  }
+}
