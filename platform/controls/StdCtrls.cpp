@@ -737,10 +737,13 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       if (QListView* v = View()) v->verticalScrollBar()->setValue(row);
       return;
     }
-    case LB_SETHORIZONTALEXTENT:
-      FHorzExtent = static_cast<int>(Message.WParam & 0xFFFF);
+    case LB_SETHORIZONTALEXTENT: {
+      int extent = static_cast<int>(Message.WParam & 0xFFFF);
+      if (extent == FHorzExtent) return;  // an unchanged extent needs no new layout
+      FHorzExtent = extent;
       ApplyGeometryHints();
       return;
+    }
     case LB_GETHORIZONTALEXTENT: Message.Result = FHorzExtent; return;
     case LB_SETITEMHEIGHT:
       FItemHeight = static_cast<int>(Message.LParam & 0xFF);
