@@ -137,7 +137,7 @@ void TIniKw::WritePosition(const AnsiString& Section, const AnsiString& Ident, T
   WriteInteger(Section, Ident + ".Y", Control->Top());
 }
 
-void RegisterIniKw() {
+void RegisterIniKwClass() {
   RegisterClass<TIniKw, TComponent>("TIniKw")
       .Enum("DefaultDir", &TIniKw::SetDefaultDir, {"ddApplication", "ddWindows", "ddNone"})
       .Property("FileName", &TIniKw::SetFileName)

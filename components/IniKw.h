@@ -69,4 +69,4 @@ class TIniKw : public TComponent {
 AnsiString DefaultIniFileName(const AnsiString& ProgramFile);
 
 // Makes TIniKw creatable from stored descriptions (once at program start).
-void RegisterIniKw();
+void RegisterIniKwClass();

@@ -76,7 +76,7 @@ void TProCustomListBox::CreateParams(TCreateParams& Params) {
   Params.Style |= WS_HSCROLL;
 }
 
-void RegisterProCtrls() {
+void RegisterProListBoxClasses() {
   DeclareClass<TProCustomListBox, TCustomListBox>("TProCustomListBox");
   RegisterClass<TProListBox, TProCustomListBox>("TProListBox")
       .Property("AutoHorzScroll", &TProCustomListBox::SetAutoHorzScroll)

@@ -45,4 +45,4 @@ class TProListBox : public TProCustomListBox {
 
 // Makes TProListBox creatable from stored descriptions (once at program start, after the
 // standard controls).
-void RegisterProCtrls();
+void RegisterProListBoxClasses();

@@ -168,7 +168,7 @@ void TIconTray::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FLBtnPopupMenu) FLBtnPopupMenu = nullptr;
 }
 
-void RegisterSysCtrls() {
+void RegisterIconTrayClass() {
   RegisterClass<TIconTray, TComponent>("TIconTray")
       .Object("Icon", &TIconTray::Icon)
       .Property("HideMainForm", &TIconTray::SetHideMainForm)

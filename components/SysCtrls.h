@@ -85,4 +85,4 @@ class TIconTray : public TComponent {
 
 // Makes TIconTray creatable from stored descriptions (once at program start). The stored icon
 // is an asset file: Icon.FileName = 'tray.ico'.
-void RegisterSysCtrls();
+void RegisterIconTrayClass();

@@ -63,7 +63,7 @@ struct EventLog {
 class IconTrayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterSysCtrls();
+    RegisterIconTrayClass();
     previousHook_ = SetPopupMenuHook([this](TPopupMenu* Menu, int, int) -> TMenuItem* {
       log_.entries.push_back("popup " + Menu->Name());
       return nullptr;

@@ -32,7 +32,7 @@ class IniKwFixture : public ::testing::Test {
     hadConfig_ = old != nullptr;
     if (old) oldConfig_ = old;
     ::setenv("XDG_CONFIG_HOME", (root_ + "config").c_str(), 1);
-    RegisterIniKw();
+    RegisterIniKwClass();
   }
   void TearDown() override {
     SetProgramFileNameForTesting("");

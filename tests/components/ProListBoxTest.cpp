@@ -29,7 +29,7 @@ class WatchedListBox : public TProListBox {
 class ProListBoxFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterProCtrls();
+    RegisterProListBoxClasses();
     box_ = new WatchedListBox(&form_);
     box_->SetParent(&form_);
     box_->SetBounds(0, 0, 120, 80);
