@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -600,11 +601,18 @@ void TCustomListBox::ApplyColorToWidget() {
 }
 
 void TCustomListBox::ApplyGeometryHints() {
-  FModel->Relayout();
-  if (QListView* v = View()) {
+  // The items' size is read from the control when the view lays them out: without a view
+  // there is nothing to do, and changes in a row are laid out once, from the event loop.
+  QListView* v = View();
+  if (!v || FLayoutPending) return;
+  FLayoutPending = true;
+  QTimer::singleShot(0, v, [this, v] {
+    if (!TComponent::Exists(this) || View() != v) return;
+    FLayoutPending = false;
+    FModel->Relayout();
     v->doItemsLayout();
     v->viewport()->update();
-  }
+  });
 }
 
 void TCustomListBox::SetItems(const TStrings* Value) {

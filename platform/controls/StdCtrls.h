@@ -282,6 +282,7 @@ class TCustomListBox : public TWinControl {
   int FHorzExtent = 0;
   TBorderStyle FBorderStyle = bsSingle;
   bool FSelecting = false;
+  bool FLayoutPending = false;
 };
 
 class TListBox : public TCustomListBox {
