@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/forms/Components.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Classes.h"
 
@@ -25,7 +26,7 @@ using TSocketNotifyEvent = std::function<void(TObject* Sender, TSocket Socket)>;
 using TSocketErrorEvent = std::function<void(TObject* Sender, int Error, const AnsiString& Msg)>;
 
 // The components' base class; their owner is handed to it when it takes one (else unused).
-using TWSocketBase = TPersistent;
+using TWSocketBase = TComponent;
 using TWSocketOwner = TWSocketBase;
 
 class QSocketNotifier;
@@ -225,3 +226,8 @@ class TTCPServer : public TCustomWSocket {
   wsocket_detail::NotifierPtr FAcceptNotifier;
   TClientList FClients;
 };
+
+// Makes TTCPClient and TTCPServer creatable from stored descriptions, with their published
+// Host and Port and their events bound by handler name. Call once at program start (calling
+// again does no harm).
+void RegisterSocketClasses();
