@@ -1,7 +1,5 @@
 #include "calendar/CalEx.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -30,17 +28,14 @@ TColor OrColor(TColor A, TColor B) {
   return static_cast<TColor>(static_cast<std::uint32_t>(A) | static_cast<std::uint32_t>(B));
 }
 
+// The user locale's abbreviated weekday name; 0 is Sunday … 6 Saturday.
+AnsiString WeekdayName(int Weekday) { return ShortDayNames(((Weekday % 7) + 7) % 7 + 1); }
+
 // The last day on or before J that falls on First.
 int WeekStartOf(int J, TDayOfWeek First) {
   return J - ((JulianWeekday(J) - (static_cast<int>(First) + 1) + 7) % 7);
 }
 }  // namespace
-
-AnsiString CalExWeekdayName(int Weekday) {
-  // Qt counts from Monday = 1 to Sunday = 7.
-  const int w = ((Weekday % 7) + 7) % 7;
-  return QStringToSjisLossy(QLocale::system().dayName(w == 0 ? 7 : w, QLocale::ShortFormat));
-}
 
 // ---------------------------------------------------------------------------------------------
 // TCalExFonts
@@ -422,7 +417,7 @@ void TMonthlyCalendar::DrawCell(int Col, int Row, const TRect& Rect) {
   TRect r = Rect;
   if (Row == 0) {
     c->SetFont(Fonts()->DayOfWeek());
-    const AnsiString name = CalExWeekdayName((static_cast<int>(FFirstDayOfWeek) + Col) % 7);
+    const AnsiString name = WeekdayName((static_cast<int>(FFirstDayOfWeek) + Col) % 7);
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(FDayOfWeekBkColor);
     c->Pen()->SetColor(FDayOfWeekBkColor);
@@ -560,7 +555,7 @@ void TWeeklyCalendar::DrawRow(int Index, const TRect& Rect) {
   AnsiString names;
   GetDayNames(y, m, d, names);
   const AnsiString text = IntToStr(m) + "/" + IntToStr(d) + "(" +
-                          CalExWeekdayName((static_cast<int>(FFirstDayOfWeek) + Index) % 7) + ") " + names;
+                          WeekdayName((static_cast<int>(FFirstDayOfWeek) + Index) % 7) + ") " + names;
   TRect r = Rect;
   DrawText(c->Handle(), text, &r, DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
 
@@ -618,7 +613,7 @@ void TDailyCalendar::RenderBitmap() {
   c->SetFont(Fonts()->Weekday());
   c->Font()->SetHeight(lineHeight);
   const AnsiString date = IntToStr(y) + "年"_sj + IntToStr(m) + "月"_sj + IntToStr(d) + "日"_sj + " (" +
-                          CalExWeekdayName(JulianWeekday(JuliusDay()) - 1) + ")";
+                          WeekdayName(JulianWeekday(JuliusDay()) - 1) + ")";
   TRect r = Rect(0, outer, w, inner);
   DrawText(c->Handle(), date, &r, format);
 

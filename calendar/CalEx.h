@@ -242,9 +242,6 @@ class TDailyCalendar : public TCustomCalendarEx {
   void KeyDown(Word& Key, TShiftState Shift) override;
 };
 
-// The user locale's abbreviated weekday name; 0 is Sunday … 6 Saturday.
-AnsiString CalExWeekdayName(int Weekday);
-
 // Makes the three controls creatable from stored form descriptions, with their published
 // properties. Call once at program start; calling again does no harm.
 void RegisterCalExClasses();

@@ -14,6 +14,27 @@ TRect ExactCell(int W, int H, int N, int Col, int Row) {
   return Rect(W * Col / 7, H * Row / N, W * (Col + 1) / 7, H * (Row + 1) / N);
 }
 
+// The width of the pixels that Text (UTF-8) inks in Font.
+int InkWidthOf(const TFont* Font, const char* Text) {
+  TBitmap b;
+  b.SetSize(200, 60);
+  TCanvas* c = b.Canvas();
+  c->Brush()->SetColor(clBlack);
+  c->FillRect(Rect(0, 0, 200, 60));
+  c->SetFont(Font);
+  c->Font()->SetColor(clWhite);
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(10, 10, SJ(Text));
+  int left = 200, right = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (b.PixelColor(x, y) == clWhite) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+      }
+  return right - left;
+}
+
 void Select(TCustomCalendarEx* C, int Y, int M, int D) { C->SetDate(Y, static_cast<Byte>(M), static_cast<Byte>(D)); }
 }  // namespace
 
@@ -58,9 +79,21 @@ TEST(CalExMonthly, RowCountAndFirstCellFollowTheMonthAndTheFlags) {
   EXPECT_EQ(DateOf(cal.FirstCellJulianDay() + (cal.RowCount() - 1) * 7 - 1), (YMD{2009, 2, 28}));
 }
 
-TEST(CalExMonthly, WeekdayNamesComeFromTheJapaneseLocale) {
+TEST(CalExMonthly, HeaderShowsTheLocaleWeekdayNamesCentred) {
   const char* names[] = {"日", "月", "火", "水", "木", "金", "土"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(U8(CalExWeekdayName(i)), names[i]) << i;
+  Host<TMonthlyCalendar> h(280, 140);
+  Select(h.cal, 2001, 4, 11);
+  for (TDayOfWeek first : {dowSun, dowMon}) {
+    h.cal->SetFirstDayOfWeek(first);
+    for (int j = 0; j < 7; ++j) {
+      const TRect cell = h.cal->CellRect(j, 0);
+      const TRect ink = InkBox(h.cal, cell, RGBOf(clWhite));
+      ASSERT_FALSE(ink.IsEmpty()) << j;
+      EXPECT_EQ(ink.Width(), InkWidthOf(h.cal->Fonts()->DayOfWeek(), names[(first + j) % 7])) << j;
+      EXPECT_LE(std::abs((ink.Left + ink.Right) - (cell.Left + cell.Right)), 4) << j;
+      EXPECT_LE(std::abs((ink.Top + ink.Bottom) - (cell.Top + cell.Bottom)), 6) << j;
+    }
+  }
 }
 
 TEST(CalExMonthly, CellsTileTheClientAreaAndAreDrawnAsTheirKindSays) {
