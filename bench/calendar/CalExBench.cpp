@@ -22,15 +22,16 @@ const char* const kHolidays[] = {
     ",,11,3,,,文化の日",   ",,11,23,,,勤労感謝の日", ",,12,23,,,天皇誕生日",
 };
 
-// Schedule entries as the client stores them, spread over three years.
+// Schedule entries as the client stores them, spread over fifty years, so that most drawn days
+// match none of them and every rule is tested.
 void FillSchedule(TStrings& Lines, int Count) {
   const AnsiString name = Utf8ToSjis("[山田年休]");
   Lines.BeginUpdate();
   Lines.Clear();
   for (int i = 0; i < Count; ++i) {
-    const int year = 2000 + i % 3;
-    const int month = 1 + (i / 3) % 12;
-    const int day = 1 + (i / 36) % 28;
+    const int year = 1980 + i % 50;
+    const int month = 1 + (i / 50) % 12;
+    const int day = 1 + (i / 600) % 28;
     const std::string y = std::to_string(year);
     char md[8];
     std::snprintf(md, sizeof md, "%02d,%02d", month, day);
