@@ -10,6 +10,10 @@ if(TARGET components_shapes)
     target_compile_definitions(shapes_region_test PRIVATE RGNDATA_TOOL="$<TARGET_FILE:rgndata_tool>")
     add_dependencies(shapes_region_test rgndata_tool)
   endif()
+  # Names none of the classes in its code: they must still be registered.
+  korinta_test(shapes_registration_test GUI
+    SOURCES ${shapes_dir}/ShapeRegistrationTest.cpp
+    LIBS components_shapes forms)
   korinta_test(shapes_clock_test GUI
     SOURCES ${shapes_dir}/ClockTest.cpp
     LIBS components_shapes forms graphics rtl)
