@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/graphics/GdiObjects.h"
 
@@ -53,6 +54,37 @@ TRect ToTRect(const QRect& R) { return {R.x(), R.y(), R.x() + R.width(), R.y() +
 
 // Region coordinates are limited to 27 signed bits.
 constexpr double kLimit = 1 << 27;
+
+// The platform keeps a region in y-x bands and merges a band into the one above it when they
+// touch and hold the same spans. Qt's unions that append below a region leave such bands apart
+// (a comb built row by row keeps one band per row), so results are merged here.
+void Coalesce(QRegion& Region) {
+  if (Region.rectCount() < 2) return;
+  std::vector<QRect> out;
+  out.reserve(static_cast<std::size_t>(Region.rectCount()));
+  std::size_t prevStart = 0, prevCount = 0;
+  bool merged = false;
+  auto it = Region.begin();
+  const auto end = Region.end();
+  while (it != end) {
+    auto bandEnd = it;
+    while (bandEnd != end && bandEnd->top() == it->top() && bandEnd->bottom() == it->bottom()) ++bandEnd;
+    const std::size_t count = static_cast<std::size_t>(bandEnd - it);
+    bool same = count == prevCount && out[prevStart].bottom() + 1 == it->top();
+    for (std::size_t k = 0; same && k < count; ++k)
+      same = out[prevStart + k].left() == it[k].left() && out[prevStart + k].right() == it[k].right();
+    if (same) {
+      for (std::size_t k = 0; k < count; ++k) out[prevStart + k].setBottom(it[k].bottom());
+      merged = true;
+    } else {
+      prevStart = out.size();
+      prevCount = count;
+      out.insert(out.end(), it, bandEnd);
+    }
+    it = bandEnd;
+  }
+  if (merged) Region.setRects(out.data(), static_cast<int>(out.size()));
+}
 }  // namespace
 
 HRGN CreateRegionHandle(const QRegion& Region) {
@@ -89,6 +121,7 @@ int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode) {
     case RGN_DIFF: d->region = a->region.subtracted(b->region); break;
     default: return ERROR;
   }
+  Coalesce(d->region);
   return KindOf(d->region);
 }
 
@@ -152,6 +185,7 @@ HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data) {
     if (tp > b) std::swap(tp, b);
     if (r > l && b > tp) region += QRect(l, tp, r - l, b - tp);
   }
+  Coalesce(region);
   return CreateRegionHandle(region);
 }
 
