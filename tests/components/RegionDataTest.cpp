@@ -1,6 +1,7 @@
 // The conversion of pictures into region data, and the stored "RgnData" property.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "components/Region.h"
@@ -45,6 +46,30 @@ TEST(ShapeRegionData, TitlePictureGivesTwoBands) {
   EXPECT_EQ(RectAt(block, 32), Rect(0, 0, 640, 22));
   EXPECT_EQ(RectAt(block, 48), Rect(1, 22, 640, 23));
   EXPECT_EQ(LiveGdiObjectCount(), handles) << "the working regions are deleted";
+}
+
+// Rows whose spans are equal are merged into one taller rectangle, in bands ordered by top and
+// then by left, also where a band holds several spans.
+TEST(ShapeRegionData, EqualRowsMergeIntoTallerRectangles) {
+  struct Case {
+    const char* what;
+    std::function<bool(int, int)> shape;  // in a 9 x 5 picture whose bottom row is all key
+    std::vector<TRect> rects;
+  };
+  const Case cases[] = {
+      {"comb", [](int x, int) { return x < 2 || (x >= 4 && x < 6) || x >= 7; },
+       {Rect(0, 0, 2, 4), Rect(4, 0, 6, 4), Rect(7, 0, 9, 4)}},
+      {"ring", [](int x, int y) { return y == 0 || y == 3 || x < 2 || x >= 7; },
+       {Rect(0, 0, 9, 1), Rect(0, 1, 2, 3), Rect(7, 1, 9, 3), Rect(0, 3, 9, 4)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto b = Picture(9, 5, [&](int x, int y) { return y < 4 && c.shape(x, y) ? clBlue : clWhite; });
+    TRgnDataBlock block;
+    BitmapToRgnData(b.get(), block);
+    EXPECT_EQ(Rects(block), c.rects);
+    EXPECT_EQ(RectAt(block, 16), Rect(0, 0, 9, 4));
+  }
 }
 
 // A row other than the bottom one alternates shape and key pixels, starting with a shape pixel;
