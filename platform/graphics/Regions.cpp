@@ -60,30 +60,44 @@ constexpr double kLimit = 1 << 27;
 // (a comb built row by row keeps one band per row), so results are merged here.
 void Coalesce(QRegion& Region) {
   if (Region.rectCount() < 2) return;
+  const QRect* const first = Region.begin();
+  const QRect* const last = Region.end();
+  auto bandEnd = [last](const QRect* b) {
+    const QRect* e = b;
+    while (e != last && e->top() == b->top() && e->bottom() == b->bottom()) ++e;
+    return e;
+  };
+  auto sameSpans = [](const QRect* a, const QRect* b, std::ptrdiff_t n) {
+    if (a[0].bottom() + 1 != b[0].top()) return false;
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+      if (a[k].left() != b[k].left() || a[k].right() != b[k].right()) return false;
+    return true;
+  };
+  // Most regions have nothing to merge: find out without copying.
+  bool any = false;
+  for (const QRect *prev = first, *cur = bandEnd(first); cur != last && !any;) {
+    const QRect* next = bandEnd(cur);
+    any = next - cur == cur - prev && sameSpans(prev, cur, cur - prev);
+    prev = cur;
+    cur = next;
+  }
+  if (!any) return;
   std::vector<QRect> out;
   out.reserve(static_cast<std::size_t>(Region.rectCount()));
   std::size_t prevStart = 0, prevCount = 0;
-  bool merged = false;
-  auto it = Region.begin();
-  const auto end = Region.end();
-  while (it != end) {
-    auto bandEnd = it;
-    while (bandEnd != end && bandEnd->top() == it->top() && bandEnd->bottom() == it->bottom()) ++bandEnd;
-    const std::size_t count = static_cast<std::size_t>(bandEnd - it);
-    bool same = count == prevCount && out[prevStart].bottom() + 1 == it->top();
-    for (std::size_t k = 0; same && k < count; ++k)
-      same = out[prevStart + k].left() == it[k].left() && out[prevStart + k].right() == it[k].right();
-    if (same) {
-      for (std::size_t k = 0; k < count; ++k) out[prevStart + k].setBottom(it[k].bottom());
-      merged = true;
+  for (const QRect* cur = first; cur != last;) {
+    const QRect* next = bandEnd(cur);
+    const auto count = static_cast<std::size_t>(next - cur);
+    if (count == prevCount && sameSpans(out.data() + prevStart, cur, next - cur)) {
+      for (std::size_t k = 0; k < count; ++k) out[prevStart + k].setBottom(cur[k].bottom());
     } else {
       prevStart = out.size();
       prevCount = count;
-      out.insert(out.end(), it, bandEnd);
+      out.insert(out.end(), cur, next);
     }
-    it = bandEnd;
+    cur = next;
   }
-  if (merged) Region.setRects(out.data(), static_cast<int>(out.size()));
+  Region.setRects(out.data(), static_cast<int>(out.size()));
 }
 }  // namespace
 
