@@ -1,0 +1,437 @@
+// The server window: its description, the start and stop steps with the first-start question,
+// hiding and showing, the tool-tip, socket errors and the end of the program.
+#include <QCloseEvent>
+#include <QImage>
+#include <QPixmap>
+
+#include "tests/server/ServerTestSupport.h"
+
+using namespace servertest;
+using korinta::test::PressKey;
+
+namespace {
+
+std::string Utf8(const AnsiString& S) { return SjisToUtf8(S); }
+
+void ExpectStopped(TForm1* F) {
+  EXPECT_TRUE(F->Button1->Enabled());
+  EXPECT_FALSE(F->Button2->Enabled());
+  EXPECT_TRUE(F->Edit1->Enabled());
+}
+
+void ExpectStarted(TForm1* F) {
+  EXPECT_FALSE(F->Button1->Enabled());
+  EXPECT_TRUE(F->Button2->Enabled());
+  EXPECT_FALSE(F->Edit1->Enabled());
+}
+
+TEST_F(ServerTest, WindowAsStored) {
+  WriteIni();
+  TForm1* f = NewForm();
+  EXPECT_EQ(Utf8(f->Caption()), "Korinta用サーバ");
+  EXPECT_EQ(f->ClientWidth(), 273);
+  EXPECT_EQ(f->ClientHeight(), 271);
+  EXPECT_EQ(f->Left(), 218);
+  EXPECT_EQ(f->Top(), 170);
+  EXPECT_EQ(f->BorderStyle(), bsDialog);
+  EXPECT_EQ(f->BorderIcons(), TBorderIcons{biSystemMenu});
+  EXPECT_EQ(Utf8(f->Font()->Name()), "ＭＳ Ｐゴシック");
+  EXPECT_EQ(f->Font()->Height(), -12);
+  EXPECT_EQ(f->Icon()->Width(), 32);
+  EXPECT_EQ(f->Icon()->Height(), 32);
+
+  struct Placed {
+    TControl* control;
+    TRect bounds;
+    const char* caption;
+  };
+  for (const Placed& p : {Placed{f->Edit1, Rect(72, 8, 193, 28), "901"},
+                          Placed{f->Button1, Rect(48, 40, 123, 65), "待機状態"},
+                          Placed{f->Button2, Rect(128, 40, 203, 65), "待機終了"},
+                          Placed{f->ListBox1, Rect(8, 72, 265, 249), ""},
+                          Placed{f->StatusBar1, Rect(0, 252, 273, 271), ""}}) {
+    EXPECT_EQ(p.control->BoundsRect(), p.bounds) << p.control->Name();
+    EXPECT_EQ(Utf8(p.control->Caption()), p.caption) << p.control->Name();
+  }
+  EXPECT_EQ(f->Label1->Left(), 24);
+  EXPECT_EQ(f->Label1->Top(), 12);
+  EXPECT_EQ(Utf8(f->Label1->Caption()), "Port No.");
+  EXPECT_EQ(f->Label2->Left(), 200);
+  EXPECT_EQ(f->Label2->Top(), 16);
+  EXPECT_EQ(Utf8(f->Label2->Caption()), "Ver 1.00");
+  EXPECT_EQ(f->Button1->TabOrder(), 0);
+  EXPECT_EQ(f->Button2->TabOrder(), 1);
+  EXPECT_EQ(f->Edit1->TabOrder(), 2);
+  EXPECT_EQ(f->ListBox1->TabOrder(), 4);
+  ExpectStopped(f);
+  EXPECT_EQ(f->ListBox1->ItemHeight(), 12);
+  EXPECT_FALSE(f->ListBox1->Sorted());
+  EXPECT_TRUE(f->StatusBar1->SimplePanel());
+  EXPECT_FALSE(f->StatusBar1->SizeGrip());
+  EXPECT_EQ(Status(), "");
+
+  EXPECT_EQ(f->TCPServer1->Owner(), f);
+  EXPECT_EQ(f->TCPServer1->SocketState(), ssClosed);
+  EXPECT_EQ(f->Timer1->Interval(), 1000u);
+  EXPECT_TRUE(f->Timer1->Enabled());
+  EXPECT_EQ(f->IniKw1->FileName(), "Korinta.ini");
+  EXPECT_EQ(f->IniKw1->DefaultDir(), ddApplication);
+  EXPECT_EQ(f->IniKw1->Fence(), fnNone);
+  EXPECT_EQ(f->IniKw1->FilePath(), IniPath());
+  EXPECT_TRUE(f->IconTray1->Registered());
+  EXPECT_EQ(f->IconTray1->Icon()->Width(), 32);
+  EXPECT_EQ(f->IconTray1->RBtnPopupMenu(), f->PopupMenu1);
+  ASSERT_EQ(f->PopupMenu1->Items()->Count(), 2);
+  EXPECT_EQ(f->PopupMenu1->Items()->Items(0), f->N1);
+  EXPECT_EQ(Utf8(f->N1->Caption()), "切断");
+  EXPECT_EQ(f->PopupMenu1->Items()->Items(1), f->Exit1);
+  EXPECT_EQ(Utf8(f->Exit1->Caption()), "終了");
+
+  f->HiddenOnce = true;
+  f->Edit1->SetText("0");
+  f->Show();
+  EXPECT_TRUE(f->Visible());  // no size change hid it at its first show
+  EXPECT_EQ(f->ActiveControl(), f->Button1);
+  EXPECT_TRUE(boxes_.Boxes.empty());
+  QImage shot = f->Handle()->grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(273, 271));
+  EXPECT_TRUE(shot.save(korinta::test::ArtifactPath("korinhub-offscreen.png")));
+}
+
+// ---- the start step
+
+TEST_F(ServerTest, NoQuestionWhenTheSettingsFileExists) {
+  WriteIni();
+  Start();
+  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(Listening());
+  EXPECT_EQ(Status(), ListeningText("0"));
+  ExpectStarted(form_);
+  EXPECT_EQ(LoadFileBytes(IniPath()), "[NetWork]\r\nServer=127.0.0.1\r\n");  // never written
+}
+
+class ServerFirstStart : public ServerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServerFirstStart, TheQuestionWritesOnlyTheOwnAddressOnOk) {
+  const bool ok = GetParam();
+  boxes_.Answers = {ok ? mrOk : mrCancel};
+  bool timerOffDuringQuestion = false;
+  boxes_.OnBox = [&](const TMessageBoxRequest&) { timerOffDuringQuestion = !form_->Timer1->Enabled(); };
+  Start();
+  ASSERT_EQ(boxes_.Boxes.size(), 1u);
+  const TMessageBoxRequest& box = boxes_.Boxes[0];
+  EXPECT_EQ(box.Type, mtConfirmation);
+  EXPECT_EQ(boxes_.Caption(0), "確認");
+  EXPECT_EQ(boxes_.Text(0), "初期起動です。サーバ設定を保存しますか？");
+  EXPECT_EQ(box.Buttons, (std::vector<TMsgDlgBtn>{mbOK, mbCancel}));
+  EXPECT_TRUE(timerOffDuringQuestion);
+  EXPECT_TRUE(form_->Timer1->Enabled());
+
+  if (ok)
+    EXPECT_EQ(LoadFileBytes(IniPath()), "[NetWork]\r\nServer=" + HostAddress() + "\r\n");
+  else
+    EXPECT_FALSE(FileExists(IniPath()));
+  // Listening either way.
+  EXPECT_TRUE(Listening());
+  EXPECT_EQ(Status(), ListeningText("0"));
+  ExpectStarted(form_);
+
+  // Stopped and started again: the question comes again only while the file is missing.
+  boxes_.Answers = {mrCancel};
+  form_->Button2Click(form_->Button2);
+  form_->Button1Click(form_->Button1);
+  EXPECT_EQ(boxes_.Boxes.size(), ok ? 1u : 2u);
+  EXPECT_TRUE(Listening());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ServerFirstStart, ::testing::Values(true, false),
+                         [](const auto& Info) { return Info.param ? "Ok" : "Cancel"; });
+
+TEST_F(ServerTest, AFailedWriteOfTheSettingsFileEndsTheStartStep) {
+  SetProgramFileNameForTesting(folder_ + "missing/Korinhub");
+  Start();
+  ASSERT_EQ(boxes_.Boxes.size(), 2u);
+  EXPECT_EQ(boxes_.Caption(1), "ｴﾗｰ");
+  EXPECT_EQ(boxes_.Text(1), SjisToUtf8(folder_) + "missing/Korinta.ini に書き込めません");
+  EXPECT_FALSE(form_->Timer1->Enabled());
+  EXPECT_FALSE(Listening());
+  EXPECT_EQ(Status(), "");
+  ExpectStopped(form_);
+}
+
+TEST_F(ServerTest, TheListeningTextShowsThePortTextAsTyped) {
+  WriteIni();
+  for (const char* port : {"0", "$0", "+0", " 0"}) {
+    Start(port);
+    EXPECT_EQ(Status(), ListeningText(port)) << port;
+    EXPECT_EQ(Utf8(form_->TCPServer1->Port()), port);
+    form_->Free();
+    form_ = nullptr;
+  }
+}
+
+TEST_F(ServerTest, AnEmptyCaptionAndAnEmptyPortBoxGetTheirDefaults) {
+  WriteIni();
+  NewForm();
+  form_->SetCaption("");
+  form_->Edit1->SetText("");
+  form_->Show();
+  EXPECT_EQ(Utf8(form_->Caption()), "予定表サーバ");
+  EXPECT_EQ(form_->Edit1->Text(), "901");
+  EXPECT_EQ(form_->TCPServer1->Port(), "901");
+  // Whether 901 can be bound depends on privileges and on what else runs here.
+}
+
+TEST_F(ServerTest, ABadPortTextIsShownAndTheButtonsStay) {
+  WriteIni();
+  Start("abc");
+  ASSERT_EQ(boxes_.Boxes.size(), 1u);
+  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(boxes_.Text(0), "'abc' は整数ではありません");
+  EXPECT_FALSE(Listening());
+  EXPECT_EQ(Status(), "");
+  ExpectStopped(form_);
+  EXPECT_TRUE(form_->Visible());
+
+  form_->Edit1->SetText("0");
+  form_->Button1Click(form_->Button1);
+  EXPECT_TRUE(Listening());
+  ExpectStarted(form_);
+}
+
+// ---- the stop step
+
+TEST_F(ServerTest, StopClosesEveryClientAndAStartListensAgain) {
+  WriteIni();
+  StartKeptVisible();
+  auto a = Connect("127.0.0.1");
+  auto b = Connect("127.0.0.2");
+  form_->Button2Click(form_->Button2);
+  EXPECT_FALSE(Listening());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Status(), "");
+  ExpectStopped(form_);
+  EXPECT_TRUE(a->WaitClosed());
+  EXPECT_TRUE(b->WaitClosed());
+  EXPECT_EQ(Status(), "");  // no close events after the stop
+
+  form_->Button1Click(form_->Button1);
+  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(Listening());
+  EXPECT_EQ(Status(), ListeningText("0"));
+  auto c = Connect();
+  EXPECT_EQ(Lines(), std::vector<std::string>{"127.0.0.1"});
+  ASSERT_TRUE(c->Send("r"));
+  EXPECT_EQ(c->Read(14), "1,r2,127.0.0.1");
+}
+
+// "切断" from the icon's menu, listening or not.
+class ServerDisconnectItem : public ServerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServerDisconnectItem, ClearsTheListAndTheStatus) {
+  const bool listening = GetParam();
+  WriteIni();
+  NewForm();
+  form_->HiddenOnce = true;
+  form_->Show();
+  std::unique_ptr<RawClient> a;
+  if (listening) {
+    a = Connect();
+  } else {
+    form_->Button2Click(form_->Button2);
+    form_->ListBox1->Items()->Add("10.0.0.1");
+    form_->StatusBar1->SetSimpleText("x");
+  }
+  TPopupMenuHook previous = SetPopupMenuHook([&](TPopupMenu* Menu, int, int) -> TMenuItem* {
+    EXPECT_EQ(Menu, form_->PopupMenu1);
+    return form_->N1;
+  });
+  EXPECT_TRUE(seam_.Activate(form_->IconTray1->TrayWindow(), form_->IconTray1->IconId(), QSystemTrayIcon::Context));
+  SetPopupMenuHook(previous);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Status(), "");
+  ExpectStopped(form_);
+  EXPECT_FALSE(Listening());
+  if (a) {
+    EXPECT_TRUE(a->WaitClosed());
+  }
+  EXPECT_TRUE(boxes_.Boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ServerDisconnectItem, ::testing::Values(true, false),
+                         [](const auto& Info) { return Info.param ? "Listening" : "Stopped"; });
+
+// ---- hiding and showing
+
+enum class KeyTarget { Form, Edit1, ListBox1, Button1, Button2 };
+
+class ServerEscape : public ServerTest, public ::testing::WithParamInterface<KeyTarget> {};
+
+TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
+  WriteIni();
+  StartKeptVisible();
+  const KeyTarget target = GetParam();
+  // Edit1 and Button1 take keys only while not listening.
+  if (target == KeyTarget::Edit1 || target == KeyTarget::Button1) form_->Button2Click(form_->Button2);
+  TWinControl* control = form_;
+  switch (target) {
+    case KeyTarget::Form: break;
+    case KeyTarget::Edit1: control = form_->Edit1; break;
+    case KeyTarget::ListBox1: control = form_->ListBox1; break;
+    case KeyTarget::Button1: control = form_->Button1; break;
+    case KeyTarget::Button2: control = form_->Button2; break;
+  }
+  PressKey(control, Qt::Key_A, "a");
+  EXPECT_TRUE(form_->Visible());
+  PressKey(control, Qt::Key_Escape, "\x1b");
+  EXPECT_FALSE(form_->Visible());
+  EXPECT_TRUE(form_->IconTray1->Registered());
+
+  // A double click on the icon shows it again.
+  EXPECT_TRUE(seam_.Activate(form_->IconTray1->TrayWindow(), form_->IconTray1->IconId(), QSystemTrayIcon::DoubleClick));
+  EXPECT_TRUE(form_->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ServerEscape,
+                         ::testing::Values(KeyTarget::Form, KeyTarget::Edit1, KeyTarget::ListBox1, KeyTarget::Button1,
+                                           KeyTarget::Button2));
+
+TEST_F(ServerTest, ASizeChangeHidesTheWindow) {
+  WriteIni();
+  StartKeptVisible();
+  form_->SetLeft(form_->Left() + 10);  // a move is no size change
+  EXPECT_TRUE(form_->Visible());
+  form_->SetClientWidth(300);
+  EXPECT_FALSE(form_->Visible());
+  form_->Show();
+  form_->SetClientHeight(300);
+  EXPECT_FALSE(form_->Visible());
+}
+
+TEST_F(ServerTest, TheTimerHidesTheWindowOnce) {
+  WriteIni();
+  Start();
+  EXPECT_TRUE(form_->Visible());
+  EXPECT_TRUE(SpinUntil([&] { return !form_->Visible(); }));
+  EXPECT_TRUE(form_->HiddenOnce);
+  EXPECT_TRUE(Listening());  // hiding leaves the connections alone
+  form_->Show();
+  form_->Timer1->Timer();
+  EXPECT_TRUE(form_->Visible());
+  EXPECT_TRUE(form_->Timer1->Enabled());
+}
+
+TEST_F(ServerTest, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
+  WriteIni();
+  seam_.Available = false;
+  NewForm();
+  ASSERT_NE(form_->IconTray1, nullptr);
+  EXPECT_FALSE(form_->IconTray1->Registered());
+  EXPECT_EQ(form_->ListBox1->TabOrder(), 4);  // the window was read to its end
+  form_->Show();
+  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(Listening());
+  form_->Timer1->Timer();
+  EXPECT_TRUE(form_->Visible());
+  EXPECT_EQ(form_->WindowState(), wsMinimized);
+  EXPECT_TRUE(form_->HiddenOnce);
+  form_->SetWindowState(wsNormal);
+  PressKey(form_->ListBox1, Qt::Key_Escape, "\x1b");
+  EXPECT_TRUE(form_->Visible());
+  EXPECT_EQ(form_->WindowState(), wsMinimized);
+}
+
+// ---- the tool-tip
+
+TEST_F(ServerTest, TheToolTipIsTheCaptionAndTheStatusCutTo63Bytes) {
+  WriteIni();
+  NewForm();
+  HWND wnd = form_->IconTray1->TrayWindow();
+  const UINT id = form_->IconTray1->IconId();
+  auto tipAfterMove = [&] {
+    EXPECT_TRUE(seam_.SendMouseMessage(wnd, id, WM_MOUSEMOVE));
+    EXPECT_EQ(seam_.LastCall().Tip(), form_->IconTray1->Hint());
+    return Utf8(form_->IconTray1->Hint());
+  };
+  EXPECT_EQ(tipAfterMove(), "Korinta用サーバ ");  // not listening
+
+  form_->HiddenOnce = true;
+  form_->Edit1->SetText("0");
+  form_->Show();
+  EXPECT_EQ(tipAfterMove(), "Korinta用サーバ " + ListeningText("0"));
+  auto a = Connect();
+  EXPECT_EQ(tipAfterMove(), "Korinta用サーバ 現在 1 台接続されています");
+
+  const AnsiString caption = "予定表サーバ予定表サーバ予定表サーバ予定表サーバ予定表サーバ"_sj;  // 60 bytes
+  form_->SetCaption(caption);
+  EXPECT_TRUE(seam_.SendMouseMessage(wnd, id, WM_MOUSEMOVE));
+  const AnsiString expected = (caption + " " + form_->StatusBar1->SimpleText()).substr(0, 63);
+  EXPECT_EQ(form_->IconTray1->Hint(), expected);
+  EXPECT_EQ(seam_.LastCall().Tip(), expected);
+}
+
+// ---- errors and the end of the program
+
+TEST_F(ServerTest, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
+  WriteIni();
+  StartKeptVisible();
+  const AnsiString port = IntToStr(Port());
+  {
+    TApplication program;
+    TForm1* second = nullptr;
+    program.CreateForm(second);
+    second->HiddenOnce = true;
+    second->Edit1->SetText(port);
+    second->Show();
+    ASSERT_EQ(boxes_.Boxes.size(), 1u);
+    EXPECT_EQ(boxes_.Boxes[0].Type, mtError);
+    EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
+    EXPECT_EQ(boxes_.Text(0), "サーバーエラーです");
+    EXPECT_TRUE(program.Terminated());
+    EXPECT_EQ(second->TCPServer1->SocketState(), ssClosed);
+    EXPECT_EQ(Utf8(second->StatusBar1->SimpleText()), "");
+    ExpectStarted(second);  // as after any start, listening or not
+  }
+  // The first one is untouched.
+  EXPECT_TRUE(Listening());
+  auto a = Connect();
+  ASSERT_TRUE(a->Send("q"));
+  EXPECT_EQ(a->Read(14), "1,q2,127.0.0.1");
+}
+
+enum class EndBy { ExitItem, CloseBox };
+
+class ServerEnd : public ServerTest, public ::testing::WithParamInterface<EndBy> {};
+
+TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
+  WriteIni();
+  std::unique_ptr<RawClient> a, b;
+  {
+    TApplication program;
+    TForm1* f = nullptr;
+    program.CreateForm(f);
+    f->HiddenOnce = true;
+    f->Edit1->SetText("0");
+    f->Show();
+    ASSERT_EQ(f->TCPServer1->SocketState(), ssListening);
+    const int port = StrToInt(f->TCPServer1->LocalPort(f->TCPServer1->SocketHandle()));
+    a = std::make_unique<RawClient>(port);
+    b = std::make_unique<RawClient>(port, "127.0.0.2");
+    ASSERT_TRUE(SpinUntil([&] { return f->ListBox1->Items()->Count() == 2; }));
+    if (GetParam() == EndBy::ExitItem) {
+      f->Exit1->Click();
+    } else {
+      QCloseEvent e;
+      QCoreApplication::sendEvent(f->Handle(), &e);
+    }
+    EXPECT_TRUE(program.Terminated());
+  }  // the program's end frees the window
+  EXPECT_TRUE(a->WaitClosed());
+  EXPECT_TRUE(b->WaitClosed());
+  EXPECT_TRUE(boxes_.Boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::CloseBox),
+                         [](const auto& Info) { return Info.param == EndBy::ExitItem ? "ExitItem" : "CloseBox"; });
+
+}  // namespace
