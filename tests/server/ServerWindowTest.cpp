@@ -13,16 +13,24 @@ namespace {
 
 std::string Utf8(const AnsiString& S) { return SjisToUtf8(S); }
 
+// The controls' states, and their windows' where they exist (what the user can press).
+void ExpectEnabled(TWinControl* C, bool Enabled) {
+  EXPECT_EQ(C->Enabled(), Enabled) << C->Name();
+  if (C->HandleAllocated()) {
+    EXPECT_EQ(C->Handle()->isEnabled(), Enabled) << C->Name();
+  }
+}
+
 void ExpectStopped(TForm1* F) {
-  EXPECT_TRUE(F->Button1->Enabled());
-  EXPECT_FALSE(F->Button2->Enabled());
-  EXPECT_TRUE(F->Edit1->Enabled());
+  ExpectEnabled(F->Button1, true);
+  ExpectEnabled(F->Button2, false);
+  ExpectEnabled(F->Edit1, true);
 }
 
 void ExpectStarted(TForm1* F) {
-  EXPECT_FALSE(F->Button1->Enabled());
-  EXPECT_TRUE(F->Button2->Enabled());
-  EXPECT_FALSE(F->Edit1->Enabled());
+  ExpectEnabled(F->Button1, false);
+  ExpectEnabled(F->Button2, true);
+  ExpectEnabled(F->Edit1, false);
 }
 
 TEST_F(ServerTest, WindowAsStored) {
@@ -231,9 +239,7 @@ class ServerDisconnectItem : public ServerTest, public ::testing::WithParamInter
 TEST_P(ServerDisconnectItem, ClearsTheListAndTheStatus) {
   const bool listening = GetParam();
   WriteIni();
-  NewForm();
-  form_->HiddenOnce = true;
-  form_->Show();
+  StartKeptVisible();
   std::unique_ptr<RawClient> a;
   if (listening) {
     a = Connect();
@@ -328,6 +334,7 @@ TEST_F(ServerTest, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
   ASSERT_NE(form_->IconTray1, nullptr);
   EXPECT_FALSE(form_->IconTray1->Registered());
   EXPECT_EQ(form_->ListBox1->TabOrder(), 4);  // the window was read to its end
+  form_->Edit1->SetText("0");
   form_->Show();
   EXPECT_TRUE(boxes_.Boxes.empty());
   EXPECT_TRUE(Listening());
