@@ -7,10 +7,10 @@ namespace {
 
 const std::string kRequest = Utf8ToSjis("1,,2001,2001,04,11,,,[山田年休]");
 
-class ServerRelay : public ServerTest {
+class ServerRelay : public ServerWindow {
  protected:
   void SetUp() override {
-    ServerTest::SetUp();
+    ServerWindow::SetUp();
     WriteIni();
     StartKeptVisible();
     ASSERT_TRUE(Listening());

@@ -110,7 +110,7 @@ inline std::string ListeningText(const std::string& Port) {
   return HostAddress() + "  port: " + Port + " 番で待機中です";
 }
 
-class ServerTest : public ::testing::Test {
+class ServerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     korinhub::RegisterServerClasses();

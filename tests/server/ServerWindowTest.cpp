@@ -33,7 +33,7 @@ void ExpectStarted(TForm1* F) {
   ExpectEnabled(F->Edit1, false);
 }
 
-TEST_F(ServerTest, WindowAsStored) {
+TEST_F(ServerWindow, WindowAsStored) {
   WriteIni();
   TForm1* f = NewForm();
   EXPECT_EQ(Utf8(f->Caption()), "Korinta用サーバ");
@@ -108,7 +108,7 @@ TEST_F(ServerTest, WindowAsStored) {
 
 // ---- the start step
 
-TEST_F(ServerTest, NoQuestionWhenTheSettingsFileExists) {
+TEST_F(ServerWindow, NoQuestionWhenTheSettingsFileExists) {
   WriteIni();
   Start();
   EXPECT_TRUE(boxes_.Boxes.empty());
@@ -118,7 +118,7 @@ TEST_F(ServerTest, NoQuestionWhenTheSettingsFileExists) {
   EXPECT_EQ(LoadFileBytes(IniPath()), "[NetWork]\r\nServer=127.0.0.1\r\n");  // never written
 }
 
-class ServerFirstStart : public ServerTest, public ::testing::WithParamInterface<bool> {};
+class ServerFirstStart : public ServerWindow, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ServerFirstStart, TheQuestionWritesOnlyTheOwnAddressOnOk) {
   const bool ok = GetParam();
@@ -152,10 +152,10 @@ TEST_P(ServerFirstStart, TheQuestionWritesOnlyTheOwnAddressOnOk) {
   EXPECT_TRUE(Listening());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ServerFirstStart, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Server, ServerFirstStart, ::testing::Values(true, false),
                          [](const auto& Info) { return Info.param ? "Ok" : "Cancel"; });
 
-TEST_F(ServerTest, AFailedWriteOfTheSettingsFileEndsTheStartStep) {
+TEST_F(ServerWindow, AFailedWriteOfTheSettingsFileEndsTheStartStep) {
   SetProgramFileNameForTesting(folder_ + "missing/Korinhub");
   Start();
   ASSERT_EQ(boxes_.Boxes.size(), 2u);
@@ -167,7 +167,7 @@ TEST_F(ServerTest, AFailedWriteOfTheSettingsFileEndsTheStartStep) {
   ExpectStopped(form_);
 }
 
-TEST_F(ServerTest, TheListeningTextShowsThePortTextAsTyped) {
+TEST_F(ServerWindow, TheListeningTextShowsThePortTextAsTyped) {
   WriteIni();
   for (const char* port : {"0", "$0", "+0", " 0"}) {
     Start(port);
@@ -178,7 +178,7 @@ TEST_F(ServerTest, TheListeningTextShowsThePortTextAsTyped) {
   }
 }
 
-TEST_F(ServerTest, AnEmptyCaptionAndAnEmptyPortBoxGetTheirDefaults) {
+TEST_F(ServerWindow, AnEmptyCaptionAndAnEmptyPortBoxGetTheirDefaults) {
   WriteIni();
   NewForm();
   form_->SetCaption("");
@@ -190,7 +190,7 @@ TEST_F(ServerTest, AnEmptyCaptionAndAnEmptyPortBoxGetTheirDefaults) {
   // Whether 901 can be bound depends on privileges and on what else runs here.
 }
 
-TEST_F(ServerTest, ABadPortTextIsShownAndTheButtonsStay) {
+TEST_F(ServerWindow, ABadPortTextIsShownAndTheButtonsStay) {
   WriteIni();
   Start("abc");
   ASSERT_EQ(boxes_.Boxes.size(), 1u);
@@ -209,7 +209,7 @@ TEST_F(ServerTest, ABadPortTextIsShownAndTheButtonsStay) {
 
 // ---- the stop step
 
-TEST_F(ServerTest, StopClosesEveryClientAndAStartListensAgain) {
+TEST_F(ServerWindow, StopClosesEveryClientAndAStartListensAgain) {
   WriteIni();
   StartKeptVisible();
   auto a = Connect("127.0.0.1");
@@ -234,7 +234,7 @@ TEST_F(ServerTest, StopClosesEveryClientAndAStartListensAgain) {
 }
 
 // "切断" from the icon's menu, listening or not.
-class ServerDisconnectItem : public ServerTest, public ::testing::WithParamInterface<bool> {};
+class ServerDisconnectItem : public ServerWindow, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ServerDisconnectItem, ClearsTheListAndTheStatus) {
   const bool listening = GetParam();
@@ -264,14 +264,14 @@ TEST_P(ServerDisconnectItem, ClearsTheListAndTheStatus) {
   EXPECT_TRUE(boxes_.Boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ServerDisconnectItem, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Server, ServerDisconnectItem, ::testing::Values(true, false),
                          [](const auto& Info) { return Info.param ? "Listening" : "Stopped"; });
 
 // ---- hiding and showing
 
 enum class KeyTarget { Form, Edit1, ListBox1, Button1, Button2 };
 
-class ServerEscape : public ServerTest, public ::testing::WithParamInterface<KeyTarget> {};
+class ServerEscape : public ServerWindow, public ::testing::WithParamInterface<KeyTarget> {};
 
 TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
   WriteIni();
@@ -298,11 +298,11 @@ TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
   EXPECT_TRUE(form_->Visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, ServerEscape,
+INSTANTIATE_TEST_SUITE_P(Server, ServerEscape,
                          ::testing::Values(KeyTarget::Form, KeyTarget::Edit1, KeyTarget::ListBox1, KeyTarget::Button1,
                                            KeyTarget::Button2));
 
-TEST_F(ServerTest, ASizeChangeHidesTheWindow) {
+TEST_F(ServerWindow, ASizeChangeHidesTheWindow) {
   WriteIni();
   StartKeptVisible();
   form_->SetLeft(form_->Left() + 10);  // a move is no size change
@@ -314,7 +314,7 @@ TEST_F(ServerTest, ASizeChangeHidesTheWindow) {
   EXPECT_FALSE(form_->Visible());
 }
 
-TEST_F(ServerTest, TheTimerHidesTheWindowOnce) {
+TEST_F(ServerWindow, TheTimerHidesTheWindowOnce) {
   WriteIni();
   Start();
   EXPECT_TRUE(form_->Visible());
@@ -327,7 +327,7 @@ TEST_F(ServerTest, TheTimerHidesTheWindowOnce) {
   EXPECT_TRUE(form_->Timer1->Enabled());
 }
 
-TEST_F(ServerTest, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
+TEST_F(ServerWindow, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
   WriteIni();
   seam_.Available = false;
   NewForm();
@@ -350,7 +350,7 @@ TEST_F(ServerTest, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
 
 // ---- the tool-tip
 
-TEST_F(ServerTest, TheToolTipIsTheCaptionAndTheStatusCutTo63Bytes) {
+TEST_F(ServerWindow, TheToolTipIsTheCaptionAndTheStatusCutTo63Bytes) {
   WriteIni();
   NewForm();
   HWND wnd = form_->IconTray1->TrayWindow();
@@ -379,7 +379,7 @@ TEST_F(ServerTest, TheToolTipIsTheCaptionAndTheStatusCutTo63Bytes) {
 
 // ---- errors and the end of the program
 
-TEST_F(ServerTest, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
+TEST_F(ServerWindow, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
   WriteIni();
   StartKeptVisible();
   const AnsiString port = IntToStr(Port());
@@ -408,7 +408,7 @@ TEST_F(ServerTest, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
 
 enum class EndBy { ExitItem, CloseBox };
 
-class ServerEnd : public ServerTest, public ::testing::WithParamInterface<EndBy> {};
+class ServerEnd : public ServerWindow, public ::testing::WithParamInterface<EndBy> {};
 
 TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
   WriteIni();
@@ -438,7 +438,7 @@ TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
   EXPECT_TRUE(boxes_.Boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::CloseBox),
+INSTANTIATE_TEST_SUITE_P(Server, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::CloseBox),
                          [](const auto& Info) { return Info.param == EndBy::ExitItem ? "ExitItem" : "CloseBox"; });
 
 }  // namespace
