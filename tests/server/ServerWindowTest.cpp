@@ -300,7 +300,11 @@ TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerEscape,
                          ::testing::Values(KeyTarget::Form, KeyTarget::Edit1, KeyTarget::ListBox1, KeyTarget::Button1,
-                                           KeyTarget::Button2));
+                                           KeyTarget::Button2),
+                         [](const auto& Info) {
+                           const char* names[] = {"Window", "Edit1", "ListBox1", "Button1", "Button2"};
+                           return std::string(names[static_cast<int>(Info.param)]);
+                         });
 
 TEST_F(ServerWindow, ASizeChangeHidesTheWindow) {
   WriteIni();
