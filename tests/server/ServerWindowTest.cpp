@@ -271,6 +271,17 @@ INSTANTIATE_TEST_SUITE_P(Server, ServerDisconnectItem, ::testing::Values(true, f
 
 enum class KeyTarget { Form, Edit1, ListBox1, Button1, Button2 };
 
+std::string KeyTargetName(KeyTarget T) {
+  switch (T) {
+    case KeyTarget::Form: return "Window";
+    case KeyTarget::Edit1: return "Edit1";
+    case KeyTarget::ListBox1: return "ListBox1";
+    case KeyTarget::Button1: return "Button1";
+    case KeyTarget::Button2: return "Button2";
+  }
+  return "?";
+}
+
 class ServerEscape : public ServerWindow, public ::testing::WithParamInterface<KeyTarget> {};
 
 TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
@@ -301,10 +312,7 @@ TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
 INSTANTIATE_TEST_SUITE_P(Server, ServerEscape,
                          ::testing::Values(KeyTarget::Form, KeyTarget::Edit1, KeyTarget::ListBox1, KeyTarget::Button1,
                                            KeyTarget::Button2),
-                         [](const auto& Info) {
-                           const char* names[] = {"Window", "Edit1", "ListBox1", "Button1", "Button2"};
-                           return std::string(names[static_cast<int>(Info.param)]);
-                         });
+                         [](const auto& Info) { return KeyTargetName(Info.param); });
 
 TEST_F(ServerWindow, ASizeChangeHidesTheWindow) {
   WriteIni();
