@@ -243,24 +243,6 @@ class Scanner {
   int line_ = 1;
 };
 
-void AppendUtf8(std::string& Out, unsigned long Cp) {
-  if (Cp < 0x80) {
-    Out += static_cast<char>(Cp);
-  } else if (Cp < 0x800) {
-    Out += static_cast<char>(0xC0 | (Cp >> 6));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Cp >> 12));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Cp >> 18));
-    Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  }
-}
-
 // The text of a string value: quoted parts, #nnn and #$hh codes, joined with "+".
 std::string StringValue(const std::string& Raw, int Line) {
   std::string out;
@@ -293,7 +275,7 @@ std::string StringValue(const std::string& Raw, int Line) {
           cp = cp * 10 + static_cast<unsigned long>(Raw[i++] - '0');
       }
       if (cp > 0x10FFFF) Fail(Line, "character code out of range");
-      AppendUtf8(out, cp);
+      AppendUtf8(out, static_cast<char32_t>(cp));
     } else if (c == '+' || std::isspace(static_cast<unsigned char>(c))) {
       ++i;
     } else {

@@ -366,26 +366,6 @@ class Parser {
     }
   }
 
-  void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      Error("文字コードが正しくありません"_sj);
-    }
-  }
-
   // 'quoted' and #nnn parts, joined; then "+" and more parts.
   std::string StringParts() {
     std::string utf8;
@@ -421,7 +401,7 @@ class Parser {
             while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') cp = cp * 10 + static_cast<unsigned long>(s_[pos_++] - '0');
           }
           if (pos_ == start || cp > 0x10FFFF) Error("文字コードが正しくありません"_sj);
-          AppendUtf8(utf8, cp);
+          AppendUtf8(utf8, static_cast<char32_t>(cp));
         }
       }
       if (!any) Error("文字列がありません"_sj);

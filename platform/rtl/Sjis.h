@@ -21,6 +21,9 @@ QString SjisToQString(std::string_view sjis);
 // True for a byte that opens a double-byte character.
 bool IsSjisLeadByte(unsigned char b);
 
+// Appends the UTF-8 bytes of a code point (at most U+10FFFF) to Out.
+void AppendUtf8(std::string& Out, char32_t CodePoint);
+
 namespace sjis_detail {
 template <std::size_t N>
 struct Utf8Literal {
