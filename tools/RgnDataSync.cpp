@@ -31,15 +31,6 @@ struct Obj {
   throw std::runtime_error("line " + std::to_string(Line) + ": " + What);
 }
 
-bool SameText(const std::string& A, const char* B) {
-  std::size_t n = std::char_traits<char>::length(B);
-  if (A.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i])))
-      return false;
-  return true;
-}
-
 // Walks the object-tree text far enough to know where objects, their properties and their
 // values lie.
 class Scanner {

@@ -19,17 +19,6 @@ bool IsIdent(const AnsiString& s) {
     if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
   return true;
 }
-
-bool SameName(const AnsiString& a, const AnsiString& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 0x20;
-    if (y >= 'a' && y <= 'z') y -= 0x20;
-    if (x != y) return false;
-  }
-  return true;
-}
 }  // namespace
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -145,7 +134,7 @@ void TComponent::SetName(const AnsiString& NewName) {
 TComponent* TComponent::FindComponent(const AnsiString& AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (SameName(c->FName, AName)) return c;
+    if (SameText(c->FName, AName)) return c;
   return nullptr;
 }
 

@@ -17,17 +17,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x -= 0x20;
-    if (y >= 'a' && y <= 'z') y -= 0x20;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The section name of a "[name]" line, or false.
 bool SectionOf(std::string_view line, std::string_view& name) {
   line = Trim(line);
@@ -86,8 +75,8 @@ AnsiString TIniFile::ReadString(const AnsiString& Section, const AnsiString& Ide
     for (const AnsiString& line : SplitTextLines(bytes)) {
       std::string_view name, key, value;
       if (SectionOf(line, name)) {
-        inSection = SameName(name, Section);
-      } else if (inSection && KeyOf(line, key, value) && SameName(key, Ident)) {
+        inSection = SameText(name, Section);
+      } else if (inSection && KeyOf(line, key, value) && SameText(key, Ident)) {
         result.assign(value);
         break;
       }
@@ -113,13 +102,13 @@ void TIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident, c
     std::string_view name, key, value;
     if (SectionOf(lines[i], name)) {
       if (inSection) break;
-      inSection = SameName(name, Section);
+      inSection = SameText(name, Section);
       if (inSection) {
         sectionFound = true;
         insertAt = i + 1;
       }
     } else if (inSection) {
-      if (KeyOf(lines[i], key, value) && SameName(key, Ident)) {
+      if (KeyOf(lines[i], key, value) && SameText(key, Ident)) {
         lines[i] = entry;
         done = true;
       } else if (!Trim(lines[i]).empty()) {

@@ -173,6 +173,17 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
   return SjisToQString(a).toCaseFolded() == SjisToQString(b).toCaseFolded();
 }
 
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x -= 0x20;
+    if (y >= 'a' && y <= 'z') y -= 0x20;
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // ---- files and paths
 
 std::string ToSystemPath(const AnsiString& path) { return SjisToUtf8(path); }

@@ -72,4 +72,8 @@ TEST(Compare, CaseBlindByLocale) {
   EXPECT_FALSE(AnsiSameText(SJ("あ"), SJ("ア")));
   EXPECT_LT(AnsiCompareText("apple", "Banana"), 0);
   EXPECT_GT(AnsiCompareText("b", "A"), 0);
+  // SameText folds A to Z only.
+  EXPECT_TRUE(SameText("Caption", "CAPTION"));
+  EXPECT_FALSE(SameText(SJ("Ｙａｍａｄａ"), SJ("ｙａｍａｄａ")));
+  EXPECT_FALSE(SameText("ab", "abc"));
 }
