@@ -10,6 +10,19 @@ void ListIndexError(int Index) { throw EStringListError(Format("ﾘｽﾄのｲ�
 
 namespace {
 inline bool IsBlank(unsigned char c) { return c >= 1 && c <= 0x20; }
+
+// Runs Work as one batch of List's changes; the batch ends also when Work fails.
+template <class Work>
+void InBatch(TStrings& List, Work work) {
+  List.BeginUpdate();
+  try {
+    work();
+  } catch (...) {
+    List.EndUpdate();
+    throw;
+  }
+  List.EndUpdate();
+}
 }  // namespace
 
 std::vector<AnsiString> SplitCommaText(const AnsiString& Value) {
@@ -92,15 +105,10 @@ std::vector<AnsiString> SplitTextLines(std::string_view Value) {
 // ---- TStrings
 
 void TStrings::Put(int Index, const AnsiString& S) {
-  BeginUpdate();
-  try {
+  InBatch(*this, [&] {
     Delete(Index);
     Insert(Index, S);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 int TStrings::Add(const AnsiString& S) {
@@ -110,14 +118,9 @@ int TStrings::Add(const AnsiString& S) {
 }
 
 void TStrings::AddStrings(const TStrings& Strings) {
-  BeginUpdate();
-  try {
+  InBatch(*this, [&] {
     for (int i = 0, n = Strings.Count(); i < n; ++i) Add(Strings.Get(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 int TStrings::IndexOf(const AnsiString& S) const {
@@ -136,15 +139,10 @@ AnsiString TStrings::CommaText() const {
 namespace {
 // Replaces the whole content of a list by Lines as one batch.
 void ReplaceAll(TStrings& list, std::vector<AnsiString>&& lines) {
-  list.BeginUpdate();
-  try {
+  InBatch(list, [&] {
     list.Clear();
     for (auto& l : lines) list.Add(l);
-  } catch (...) {
-    list.EndUpdate();
-    throw;
-  }
-  list.EndUpdate();
+  });
 }
 }  // namespace
 
