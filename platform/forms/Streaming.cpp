@@ -34,6 +34,27 @@ void streaming_detail::Fail(const TValue& Value, const AnsiString& Message) {
   throw EReadError(Format("%d 行: 値 %s が正しくありません"_sj, Value.Line, Message));
 }
 
+namespace {
+int MemberIndex(const TValue& Value, const std::vector<const char*>& Names, const AnsiString& Id) {
+  int i = -1;
+  for (std::size_t k = 0; k < Names.size(); ++k)
+    if (AnsiSameText(Id, Names[k])) i = static_cast<int>(k);
+  if (i < 0) streaming_detail::Fail(Value, Id);
+  return i;
+}
+}  // namespace
+
+int streaming_detail::EnumIndex(const TValue& Value, const std::vector<const char*>& Names) {
+  return MemberIndex(Value, Names, Value.AsIdent());
+}
+
+std::uint64_t streaming_detail::SetBits(const TValue& Value, const std::vector<const char*>& Names) {
+  if (Value.Kind != vaSet) Fail(Value, "[…]");
+  std::uint64_t bits = 0;
+  for (const AnsiString& id : Value.Idents) bits |= std::uint64_t{1} << MemberIndex(Value, Names, id);
+  return bits;
+}
+
 long long TValue::AsInteger() const {
   if (Kind == vaInteger) return Int;
   streaming_detail::Fail(*this, KindName(Kind));

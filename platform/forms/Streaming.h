@@ -169,8 +169,10 @@ namespace streaming_detail {
 TClassInfo& Declare(std::type_index Type, const std::type_index* Base, const char* Name);
 void Publish(TClassInfo& Info, const char* Name);  // creatable by this name
 [[noreturn]] void Fail(const TValue& Value, const AnsiString& Message);
-int EnumIndex(const TValue& Value, std::initializer_list<const char*> Names);
-std::uint64_t SetBits(const TValue& Value, std::initializer_list<const char*> Names);
+// The member an identifier names, and the members of a set ([a, b]): indexes into Names, whose
+// entries are compared case-blind; a name that is none of them fails the read.
+int EnumIndex(const TValue& Value, const std::vector<const char*>& Names);
+std::uint64_t SetBits(const TValue& Value, const std::vector<const char*>& Names);
 std::any FindMethod(TReader& Reader, const TValue& Value);
 TComponent* FindReference(TReader& Reader, const AnsiString& Name);
 void AddFixup(TReader& Reader, std::function<void()> Fixup);
@@ -302,12 +304,7 @@ class TClassBuilder {
     TPropInfo p;
     p.Name = Name;
     p.Write = [Setter, names](TPersistent* o, const TValue& v, TReader&) {
-      int i = -1;
-      const AnsiString& id = v.AsIdent();
-      for (std::size_t k = 0; k < names.size(); ++k)
-        if (AnsiSameText(id, names[k])) i = static_cast<int>(k);
-      if (i < 0) streaming_detail::Fail(v, id);
-      streaming_detail::Store(Setter, static_cast<T*>(o), static_cast<A>(i));
+      streaming_detail::Store(Setter, static_cast<T*>(o), static_cast<A>(streaming_detail::EnumIndex(v, names)));
     };
     info_->AddProperty(std::move(p));
     return *this;
@@ -321,16 +318,7 @@ class TClassBuilder {
     TPropInfo p;
     p.Name = Name;
     p.Write = [Setter, names](TPersistent* o, const TValue& v, TReader&) {
-      if (v.Kind != vaSet) streaming_detail::Fail(v, "[…]");
-      std::uint64_t bits = 0;
-      for (const AnsiString& id : v.Idents) {
-        int i = -1;
-        for (std::size_t k = 0; k < names.size(); ++k)
-          if (AnsiSameText(id, names[k])) i = static_cast<int>(k);
-        if (i < 0) streaming_detail::Fail(v, id);
-        bits |= std::uint64_t{1} << i;
-      }
-      streaming_detail::Store(Setter, static_cast<T*>(o), A::FromBits(bits));
+      streaming_detail::Store(Setter, static_cast<T*>(o), A::FromBits(streaming_detail::SetBits(v, names)));
     };
     info_->AddProperty(std::move(p));
     return *this;
