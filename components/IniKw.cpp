@@ -20,8 +20,7 @@ bool Designing(const TComponent* C) { return C->ComponentState().Contains(csDesi
 }  // namespace
 
 AnsiString DefaultIniFileName(const AnsiString& ProgramFile) {
-  size_t slash = ProgramFile.rfind('/');
-  AnsiString name = slash == AnsiString::npos ? ProgramFile : ProgramFile.substr(slash + 1);
+  AnsiString name = ExtractFileName(ProgramFile);
   size_t dot = name.rfind('.');
   if (dot != AnsiString::npos) name.resize(dot);
   name += ".INI";

@@ -587,6 +587,16 @@ class Parser {
 // ---------------------------------------------------------------------------------------------
 // The reader.
 
+namespace {
+// A file's or a compiled-in resource's (":/…") bytes.
+AnsiString ReadFileOrResource(const AnsiString& Path) {
+  QFile f(SjisToQString(Path));
+  if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(Format("%s を開けません"_sj, Path));
+  QByteArray bytes = f.readAll();
+  return AnsiString(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+}  // namespace
+
 struct TReader::Impl {
   std::vector<std::function<void()>> fixups;
   std::vector<TComponent*> loaded;
@@ -621,10 +631,7 @@ void TReader::Error(int Line, const AnsiString& Message) const {
 AnsiString TReader::AssetBytes(const AnsiString& FileName) const {
   AnsiString path = FileName;
   if (!path.empty() && path[0] != '/' && path[0] != ':') path = assetFolder_ + path;
-  QFile f(SjisToQString(path));
-  if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(Format("%s を開けません"_sj, path));
-  QByteArray bytes = f.readAll();
-  return AnsiString(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return ReadFileOrResource(path);
 }
 
 void TReader::ApplyProperties(TPersistent* Instance, const std::vector<TPropertyAssignment>& Props) {
@@ -735,13 +742,8 @@ void ReadComponentText(TComponent* Root, const std::string& Utf8Text, const Ansi
 }
 
 void ReadComponentResource(TComponent* Root, const AnsiString& Path) {
-  QFile f(SjisToQString(Path));
-  if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(Format("%s を開けません"_sj, Path));
-  QByteArray bytes = f.readAll();
-  std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+  std::string text = ReadFileOrResource(Path);
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  size_t slash = Path.rfind('/');
-  AnsiString folder = slash == AnsiString::npos ? AnsiString() : Path.substr(0, slash + 1);
-  TReader reader(Root, Path, folder);
+  TReader reader(Root, Path, ExtractFilePath(Path));
   reader.ReadText(text);
 }
