@@ -198,12 +198,7 @@ void TDateTimePicker::SetDateMode(TDTDateMode Value) {
   if (QDateEdit* p = Picker()) p->setCalendarPopup(Value == dmComboBox);
 }
 
-void TDateTimePicker::ApplyColorToWidget() {
-  if (!FHandle) return;
-  QPalette pal = FHandle->palette();
-  pal.setColor(QPalette::Base, ColorToQColor(Color()));
-  FHandle->setPalette(pal);
-}
+void TDateTimePicker::ApplyColorToWidget() { forms_detail::SetBaseColor(FHandle, Color()); }
 
 void TDateTimePicker::Change() {
   if (OnChange) OnChange(this);

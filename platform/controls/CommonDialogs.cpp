@@ -20,10 +20,6 @@ TSelectDirectoryHook& DirHook() {
   static TSelectDirectoryHook hook;
   return hook;
 }
-QWidget* ActiveWindow() {
-  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->Showing()) return Screen->ActiveForm()->Handle();
-  return nullptr;
-}
 }  // namespace
 
 TColorDialogHook SetColorDialogHook(TColorDialogHook Hook) {
@@ -46,7 +42,7 @@ bool TColorDialog::Execute() {
     FColor = ColorToRGB(c);
     return true;
   }
-  QColor chosen = QColorDialog::getColor(ColorToQColor(FColor), ActiveWindow());
+  QColor chosen = QColorDialog::getColor(ColorToQColor(FColor), forms_detail::ActiveFormWindow());
   if (!chosen.isValid()) return false;
   FColor = QColorToColor(chosen);
   return true;
@@ -62,7 +58,7 @@ bool TSelectDirDlg::Execute() {
     QFileDialog::Options o = QFileDialog::ShowDirsOnly;
     if (!Options.Contains(sdAllowCreate)) o |= QFileDialog::ReadOnly;
     QString start = dir.empty() ? QDir::currentPath() : QString::fromStdString(ToSystemPath(dir));
-    QString chosen = QFileDialog::getExistingDirectory(ActiveWindow(), QString(), start, o);
+    QString chosen = QFileDialog::getExistingDirectory(forms_detail::ActiveFormWindow(), QString(), start, o);
     ok = !chosen.isEmpty();
     if (ok) dir = FromSystemPath(chosen.toStdString());
   }

@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 
 using forms_detail::Guarded;
+using forms_detail::SetBaseColor;
 
 namespace {
 // Refuses text that CP932 cannot hold or that is longer than the limit in bytes.
@@ -39,13 +40,6 @@ class SjisValidator : public QValidator {
  private:
   const int* maxLength_;
 };
-
-void SetBaseColor(QWidget* w, TColor c) {
-  if (!w) return;
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Base, ColorToQColor(c));
-  w->setPalette(pal);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/QtBridge.h"
 #include "platform/rtl/Guard.h"
+#include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 TControl* g_capture = nullptr;
@@ -76,6 +78,29 @@ void DisposeWidget(QWidget* Widget) {
     Widget->deleteLater();
   else
     delete Widget;
+}
+
+AnsiString MessageOf(const std::exception& E) {
+  const auto* ex = dynamic_cast<const Exception*>(&E);
+  return ex ? ex->Message() : QStringToSjisLossy(QString::fromUtf8(E.what()));
+}
+
+AnsiString ProgramTitle() {
+  AnsiString name = ExtractFileName(ProgramFileName());
+  size_t dot = name.rfind('.');
+  return dot == AnsiString::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+QWidget* ActiveFormWindow() {
+  TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr;
+  return form && form->Showing() ? form->Handle() : nullptr;
+}
+
+void SetBaseColor(QWidget* Widget, TColor Color) {
+  if (!Widget) return;
+  QPalette pal = Widget->palette();
+  pal.setColor(QPalette::Base, ColorToQColor(Color));
+  Widget->setPalette(pal);
 }
 
 void SetCurrentInput(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {

@@ -16,12 +16,7 @@ TMessageBoxHook& Hook() {
   return hook;
 }
 
-AnsiString TitleCaption() {
-  if (Application) return Application->Title();
-  AnsiString name = ExtractFileName(ProgramFileName());
-  size_t dot = name.rfind('.');
-  return dot == AnsiString::npos || dot == 0 ? name : name.substr(0, dot);
-}
+AnsiString TitleCaption() { return Application ? Application->Title() : forms_detail::ProgramTitle(); }
 
 AnsiString CaptionOf(TMsgDlgType t) {
   switch (t) {
@@ -55,9 +50,7 @@ TModalResult ResultOf(TMsgDlgBtn b) {
 
 TModalResult RunBox(const TMessageBoxRequest& box) {
   if (Hook()) return Hook()(box);
-  QWidget* parent = nullptr;
-  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated() && Screen->ActiveForm()->Showing())
-    parent = Screen->ActiveForm()->Handle();
+  QWidget* parent = forms_detail::ActiveFormWindow();
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (box.Type) {
     case mtWarning: icon = QMessageBox::Warning; break;

@@ -406,9 +406,7 @@ void TApplication::Setup() {
   Application = this;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
   InstallFontSubstitutions();
-  AnsiString name = ExtractFileName(ProgramFileName());
-  size_t dot = name.rfind('.');
-  FTitle = dot == AnsiString::npos || dot == 0 ? name : name.substr(0, dot);
+  FTitle = ProgramTitle();
   SetExceptionHandler([](const std::exception& E) {
     if (Application)
       Application->ShowException(E);
@@ -446,11 +444,7 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void TApplication::ShowException(const std::exception& E) {
-  const auto* ex = dynamic_cast<const Exception*>(&E);
-  AnsiString message = ex ? ex->Message() : QStringToSjisLossy(QString::fromUtf8(E.what()));
-  MessageDlg(message, mtError, {mbOK}, 0);
-}
+void TApplication::ShowException(const std::exception& E) { MessageDlg(MessageOf(E), mtError, {mbOK}, 0); }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);

@@ -1,6 +1,8 @@
 #pragma once
 // The layer's side of Qt, for the forms and controls libraries' own sources: the widget that
-// a painted control lives in, the guard for slots of Qt signals, and the disposal of widgets.
+// a painted control lives in, the guard for slots of Qt signals, the disposal of widgets, and
+// the few helpers those sources share.
+#include <exception>
 #include <functional>
 
 #include <QWidget>
@@ -61,5 +63,14 @@ void CancelDrag();
 
 // The Qt cursor of a cursor value.
 Qt::CursorShape CursorShapeOf(TCursor Cursor);
+
+// The Shift-JIS message of an error: an Exception's own, else what() read as UTF-8.
+AnsiString MessageOf(const std::exception& E);
+// The program file's name without its extension.
+AnsiString ProgramTitle();
+// The window of the active form while it shows (boxes and dialogs stand over it), or null.
+QWidget* ActiveFormWindow();
+// The background colour of a widget's text area.
+void SetBaseColor(QWidget* Widget, TColor Color);
 
 }  // namespace forms_detail

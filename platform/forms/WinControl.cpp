@@ -56,8 +56,7 @@ class Bridge : public QObject {
 
 // Reports an error raised while painting after the paint, from the event loop.
 void ReportLater(const std::exception& e) {
-  const auto* ex = dynamic_cast<const Exception*>(&e);
-  AnsiString message = ex ? ex->Message() : QStringToSjisLossy(QString::fromUtf8(e.what()));
+  AnsiString message = MessageOf(e);
   QTimer::singleShot(0, QCoreApplication::instance(), [message] { HandleException(Exception(message)); });
 }
 
