@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QWidget>
 
+#include <utility>
+
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/QtBridge.h"
@@ -22,16 +24,10 @@ TSelectDirectoryHook& DirHook() {
 }
 }  // namespace
 
-TColorDialogHook SetColorDialogHook(TColorDialogHook Hook) {
-  TColorDialogHook old = std::move(ColorHook());
-  ColorHook() = std::move(Hook);
-  return old;
-}
+TColorDialogHook SetColorDialogHook(TColorDialogHook Hook) { return std::exchange(ColorHook(), std::move(Hook)); }
 
 TSelectDirectoryHook SetSelectDirectoryHook(TSelectDirectoryHook Hook) {
-  TSelectDirectoryHook old = std::move(DirHook());
-  DirHook() = std::move(Hook);
-  return old;
+  return std::exchange(DirHook(), std::move(Hook));
 }
 
 bool TColorDialog::Execute() {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <utility>
+
 #include "platform/forms/Forms.h"
 #include "platform/forms/QtBridge.h"
 #include "platform/rtl/Sjis.h"
@@ -81,11 +83,7 @@ TModalResult RunBox(const TMessageBoxRequest& box) {
 }
 }  // namespace
 
-TMessageBoxHook SetMessageBoxHook(TMessageBoxHook NewHook) {
-  TMessageBoxHook old = std::move(Hook());
-  Hook() = std::move(NewHook);
-  return old;
-}
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook NewHook) { return std::exchange(Hook(), std::move(NewHook)); }
 
 int MessageDlg(const AnsiString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   TMessageBoxRequest box;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/forms/QtBridge.h"
 #include "platform/rtl/Sjis.h"
@@ -16,11 +17,7 @@ TPopupMenuHook& Hook() {
 }
 }  // namespace
 
-TPopupMenuHook SetPopupMenuHook(TPopupMenuHook NewHook) {
-  TPopupMenuHook old = std::move(Hook());
-  Hook() = std::move(NewHook);
-  return old;
-}
+TPopupMenuHook SetPopupMenuHook(TPopupMenuHook NewHook) { return std::exchange(Hook(), std::move(NewHook)); }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
