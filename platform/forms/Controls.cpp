@@ -46,14 +46,18 @@ QHash<QWidget*, std::function<void(TMessage&)>>& HiddenWindows() {
 // Deletes a window region when the window goes.
 class RegionOwner : public QObject {
  public:
-  RegionOwner(QObject* parent, HRGN region) : QObject(parent), region_(region) {
-    setObjectName(QStringLiteral("korinta-window-region"));
-  }
+  RegionOwner(QObject* parent, HRGN region) : QObject(parent), region_(region) { setObjectName(Name()); }
   ~RegionOwner() override { DeleteObject(region_); }
+  static QString Name() { return QStringLiteral("korinta-window-region"); }
 
  private:
   HRGN region_;
 };
+
+// Deletes the region a window holds, if any.
+void DropWindowRegion(QWidget* Window) {
+  delete Window->findChild<QObject*>(RegionOwner::Name(), Qt::FindDirectChildrenOnly);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -71,8 +75,7 @@ void Guarded(const std::function<void()>& Work) {
 
 void DisposeWidget(QWidget* Widget) {
   if (!Widget) return;
-  if (QObject* owner = Widget->findChild<QObject*>(QStringLiteral("korinta-window-region"), Qt::FindDirectChildrenOnly))
-    delete owner;
+  DropWindowRegion(Widget);
   Widget->hide();
   if (Dispatching())
     Widget->deleteLater();
@@ -893,8 +896,7 @@ void DeallocateHWnd(HWND Wnd) {
 
 int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
   if (!Wnd) return 0;
-  if (QObject* old = Wnd->findChild<QObject*>(QStringLiteral("korinta-window-region"), Qt::FindDirectChildrenOnly))
-    delete old;
+  DropWindowRegion(Wnd);
   if (Rgn) {
     const QRegion* r = RegionOf(Rgn);
     if (!r) return 0;
