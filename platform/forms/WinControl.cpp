@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
@@ -585,51 +586,38 @@ void TWinControl::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
 }
 
-bool TWinControl::DoKeyDown(TMessage& Message) {
-  Word key = static_cast<Word>(Message.WParam);
-  TShiftState shift = ShiftStateOf(CurrentModifiers(), Qt::NoButton);
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview()) {
-    form->KeyDown(key, shift);
+namespace {
+// Offers the message's key to the form first when it previews keys, then to Control, through
+// Step(control, key); the key left over goes back into the message. True when it was used up.
+template <class Key, class KeyStep>
+bool PreviewedKey(TWinControl* Control, TMessage& Message, KeyStep Step) {
+  Key key = static_cast<Key>(Message.WParam);
+  TCustomForm* form = GetParentForm(Control);
+  if (form && form != Control && form->KeyPreview()) {
+    Step(*form, key);
     if (key == 0) {
       Message.WParam = 0;
       return true;
     }
   }
-  KeyDown(key, shift);
-  Message.WParam = key;
+  Step(*Control, key);
+  Message.WParam = static_cast<std::make_unsigned_t<Key>>(key);
   return key == 0;
+}
+}  // namespace
+
+bool TWinControl::DoKeyDown(TMessage& Message) {
+  TShiftState shift = ShiftStateOf(CurrentModifiers(), Qt::NoButton);
+  return PreviewedKey<Word>(this, Message, [shift](TWinControl& c, Word& key) { c.KeyDown(key, shift); });
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message) {
-  Word key = static_cast<Word>(Message.WParam);
   TShiftState shift = ShiftStateOf(CurrentModifiers(), Qt::NoButton);
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview()) {
-    form->KeyUp(key, shift);
-    if (key == 0) {
-      Message.WParam = 0;
-      return true;
-    }
-  }
-  KeyUp(key, shift);
-  Message.WParam = key;
-  return key == 0;
+  return PreviewedKey<Word>(this, Message, [shift](TWinControl& c, Word& key) { c.KeyUp(key, shift); });
 }
 
 bool TWinControl::DoKeyPress(TMessage& Message) {
-  char key = static_cast<char>(Message.WParam);
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview()) {
-    form->KeyPress(key);
-    if (key == 0) {
-      Message.WParam = 0;
-      return true;
-    }
-  }
-  KeyPress(key);
-  Message.WParam = static_cast<Byte>(key);
-  return key == 0;
+  return PreviewedKey<char>(this, Message, [](TWinControl& c, char& key) { c.KeyPress(key); });
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
