@@ -474,9 +474,16 @@ class TWinControl : public TControl {
   friend class TCustomForm;
   friend struct WinControlAccess;
   void DestroyHandle();
+  // Clears the form's active and focused control when they are this control.
+  void LeaveParentForm();
   void UpdateWidgetGeometry();
   void UpdateWidgetVisibility();
   void CreateChildHandles();
+  // Puts a windowed child's window into this control's window, making it when it has none.
+  void AttachChildWindow(TWinControl* Child);
+  // Runs Work inside the guard; true when a message it sent reached DefaultHandler (the
+  // widget's own handling is wanted). Gone is set when Work freed the control.
+  bool RunAskingDefault(const std::function<void()>& Work, bool& Gone);
   int FrameWidthNow() const;
   void AlignControl(TControl* AControl);
   bool QtKey(QObject* Watched, QKeyEvent* Event);

@@ -98,20 +98,21 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   if (!ComponentState().Contains(csDestroying)) Destroying();
-  if (TCustomForm* f = GetParentForm(this); f && f != this) {
-    if (f->FActiveControl == this) f->FActiveControl = nullptr;
-    if (f->FFocusedControl == this) f->FFocusedControl = nullptr;
-  }
+  LeaveParentForm();
   while (!FControls.empty()) FControls.back()->Free();
   DestroyHandle();
 }
 
 void TWinControl::BeforeDestruction() {
+  LeaveParentForm();
+  TControl::BeforeDestruction();
+}
+
+void TWinControl::LeaveParentForm() {
   if (TCustomForm* f = GetParentForm(this); f && f != this) {
     if (f->FActiveControl == this) f->FActiveControl = nullptr;
     if (f->FFocusedControl == this) f->FFocusedControl = nullptr;
   }
-  TControl::BeforeDestruction();
 }
 
 TControl* TWinControl::Controls(int Index) const {
@@ -125,15 +126,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   auto* w = dynamic_cast<TWinControl*>(AControl);
   if (w) {
     FTabList.push_back(w);
-    if (FHandle) {
-      if (w->FHandle) {
-        w->FHandle->setParent(FHandle);
-        w->UpdateWidgetGeometry();
-        w->UpdateWidgetVisibility();
-      } else {
-        w->HandleNeeded();
-      }
-    }
+    if (FHandle) AttachChildWindow(w);
     w->UpdateHint();
   }
   AControl->ParentFontChanged();
@@ -216,16 +209,17 @@ void TWinControl::HandleNeeded() {
 }
 
 void TWinControl::CreateChildHandles() {
-  for (TControl* c : FControls) {
-    auto* w = dynamic_cast<TWinControl*>(c);
-    if (!w) continue;
-    if (w->FHandle) {
-      w->FHandle->setParent(FHandle);
-      w->UpdateWidgetGeometry();
-      w->UpdateWidgetVisibility();
-    } else {
-      w->HandleNeeded();
-    }
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) AttachChildWindow(w);
+}
+
+void TWinControl::AttachChildWindow(TWinControl* Child) {
+  if (Child->FHandle) {
+    Child->FHandle->setParent(FHandle);
+    Child->UpdateWidgetGeometry();
+    Child->UpdateWidgetVisibility();
+  } else {
+    Child->HandleNeeded();
   }
 }
 
@@ -248,7 +242,7 @@ QWidget* TWinControl::CreateWidget(QWidget* ParentWidget, const TCreateParams&) 
 void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
-    QWidget* parentWidget = FParent ? FParent->FHandle : nullptr;
+  QWidget* parentWidget = FParent ? FParent->FHandle : nullptr;
   FHandle = CreateWidget(parentWidget, params);
   ControlMap().insert(FHandle, this);
   if (!dynamic_cast<TControlWidget*>(FHandle)) WatchWidget(FHandle);
@@ -865,12 +859,9 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       if (me->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
       if (me->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
       if (me->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-      bool saved = FDefaultRequested;
-      FDefaultRequested = false;
-      RunGuarded([&] { Perform(msg, keys, MAKELPARAM(local.x(), local.y())); });
-      if (!TComponent::Exists(this)) return true;
-      bool native = FDefaultRequested;
-      FDefaultRequested = saved;
+      bool gone;
+      bool native = RunAskingDefault([&] { Perform(msg, keys, MAKELPARAM(local.x(), local.y())); }, gone);
+      if (gone) return true;
       if (native && !dynamic_cast<TControlWidget*>(w)) SendNative(Watched, Event);
       Event->accept();
       return true;
@@ -916,6 +907,17 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
   }
 }
 
+bool TWinControl::RunAskingDefault(const std::function<void()>& Work, bool& Gone) {
+  const bool saved = FDefaultRequested;
+  FDefaultRequested = false;
+  RunGuarded(Work);
+  Gone = !TComponent::Exists(this);
+  if (Gone) return false;
+  const bool requested = FDefaultRequested;
+  FDefaultRequested = saved;
+  return requested;
+}
+
 bool TWinControl::QtKey(QObject* Watched, QKeyEvent* Event) {
   Event->accept();
   if (!FHandle || !FHandle->isEnabled() || !FEnabled) return true;
@@ -929,13 +931,10 @@ bool TWinControl::QtKey(QObject* Watched, QKeyEvent* Event) {
   bool custom = dynamic_cast<TControlWidget*>(Watched) != nullptr;
   bool alt = (mods & Qt::AltModifier) != 0;
 
+  bool gone;
   if (!press) {
-    bool saved = FDefaultRequested;
-    FDefaultRequested = false;
-    RunGuarded([&] { Perform(alt ? WM_SYSKEYUP : WM_KEYUP, vk, 0); });
-    if (!TComponent::Exists(this)) return true;
-    bool native = FDefaultRequested;
-    FDefaultRequested = saved;
+    bool native = RunAskingDefault([&] { Perform(alt ? WM_SYSKEYUP : WM_KEYUP, vk, 0); }, gone);
+    if (gone) return true;
     if (native && !custom) SendNative(Watched, Event);
     return true;
   }
@@ -955,13 +954,9 @@ bool TWinControl::QtKey(QObject* Watched, QKeyEvent* Event) {
     }
   }
 
-  bool saved = FDefaultRequested;
-  FDefaultRequested = false;
   LPARAM keyData = Event->isAutoRepeat() ? (1 | (1 << 30)) : 1;
-  RunGuarded([&] { Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData); });
-  if (!TComponent::Exists(this)) return true;
-  bool passKey = FDefaultRequested;
-  FDefaultRequested = saved;
+  bool passKey = RunAskingDefault([&] { Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData); }, gone);
+  if (gone) return true;
 
   // The characters, as Shift-JIS bytes.
   QString text = Event->text();
@@ -996,12 +991,8 @@ bool TWinControl::QtKey(QObject* Watched, QKeyEvent* Event) {
       TMessage m;
       m.Msg = WM_CHAR;
       m.WParam = b;
-      bool s2 = FDefaultRequested;
-      FDefaultRequested = false;
-      RunGuarded([&] { WndProc(m); });
-      if (!TComponent::Exists(this)) return true;
-      bool passed = FDefaultRequested;
-      FDefaultRequested = s2;
+      bool passed = RunAskingDefault([&] { WndProc(m); }, gone);
+      if (gone) return true;
       if (!passed || m.WParam == 0) keep = false;
       else got += static_cast<char>(m.WParam);
       if (m.WParam != b) changed = true;
