@@ -102,8 +102,7 @@ void TStatusBar::Paint() {
     }
     TRect t{r.Left + 2, r.Top + 1, r.Right - 2, r.Bottom - 1};
     c->Brush()->SetStyle(bsClear);
-    UINT flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
-                 (align == taCenter ? DT_CENTER : align == taRightJustify ? DT_RIGHT : DT_LEFT);
+    UINT flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | AlignmentFlag(align);
     DrawText(c->Handle(), text, &t, flags);
   };
   TRect body{all.Left, all.Top + 2, all.Right, all.Bottom};

@@ -107,8 +107,7 @@ void TCustomPanel::Paint() {
   if (text.empty()) return;
   c->SetFont(Font());
   c->Brush()->SetStyle(bsClear);
-  UINT flags = DT_VCENTER | DT_SINGLELINE |
-               (FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT);
+  UINT flags = DT_VCENTER | DT_SINGLELINE | AlignmentFlag(FAlignment);
   DrawText(c->Handle(), text, &r, flags);
 }
 

@@ -119,8 +119,7 @@ void TCustomLabel::Paint() {
   }
   c->Brush()->SetStyle(bsClear);
   c->SetFont(Font());
-  UINT flags = (FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT) |
-               (FShowAccelChar ? 0 : DT_NOPREFIX);
+  UINT flags = AlignmentFlag(FAlignment) | (FShowAccelChar ? 0 : DT_NOPREFIX);
   AnsiString text = Caption();
   if (!Enabled()) {
     TRect shifted{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
