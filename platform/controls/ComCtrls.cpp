@@ -125,12 +125,19 @@ void TStatusBar::Paint() {
 // Date picker.
 
 namespace {
+// The dates the picker shows.
+const QDate kFirstDate(1601, 1, 1);
+const QDate kLastDate(9999, 12, 31);
+
 QDate ToQDate(TDateTime v) {
   int y, m, d;
   DecodeDate(v, y, m, d);
   QDate q(y, m, d);
-  QDate lo(1601, 1, 1), hi(9999, 12, 31);
-  return q < lo ? lo : q > hi ? hi : q;
+  return q < kFirstDate ? kFirstDate : q > kLastDate ? kLastDate : q;
+}
+
+QString DisplayFormat(TDTDateFormat Format) {
+  return Format == dfShort ? SjisToQString(ShortDateFormat()) : QLocale::system().dateFormat(QLocale::LongFormat);
 }
 }  // namespace
 
@@ -148,16 +155,14 @@ QDateEdit* TDateTimePicker::Picker() const { return static_cast<QDateEdit*>(FHan
 QWidget* TDateTimePicker::CreateWidget(QWidget* ParentWidget, const TCreateParams&) {
   auto* p = new QDateEdit(ParentWidget);
   p->setCalendarPopup(FDateMode == dmComboBox);
-  p->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+  p->setDateRange(kFirstDate, kLastDate);
   return p;
 }
 
 void TDateTimePicker::WidgetCreated() {
   QDateEdit* p = Picker();
-  QLocale locale = QLocale::system();
-  p->setLocale(locale);
-  p->setDisplayFormat(FDateFormat == dfShort ? SjisToQString(ShortDateFormat())
-                                             : locale.dateFormat(QLocale::LongFormat));
+  p->setLocale(QLocale::system());
+  p->setDisplayFormat(DisplayFormat(FDateFormat));
   if (QLineEdit* e = p->findChild<QLineEdit*>()) WatchWidget(e);
   ShowDate();
   QObject::connect(p, &QDateEdit::dateChanged, [this](const QDate& d) {
@@ -187,9 +192,7 @@ void TDateTimePicker::SetDate(TDateTime Value) {
 
 void TDateTimePicker::SetDateFormat(TDTDateFormat Value) {
   FDateFormat = Value;
-  if (QDateEdit* p = Picker())
-    p->setDisplayFormat(Value == dfShort ? SjisToQString(ShortDateFormat())
-                                         : QLocale::system().dateFormat(QLocale::LongFormat));
+  if (QDateEdit* p = Picker()) p->setDisplayFormat(DisplayFormat(Value));
 }
 
 void TDateTimePicker::SetDateMode(TDTDateMode Value) {
