@@ -114,6 +114,68 @@ void WriteBlock(const TRgnDataBlock& Block, AnsiString& Stream) {
 bool Usable(const TBitmap* Bitmap) {
   return Bitmap && !Bitmap->Empty() && Bitmap->Width() > 0 && Bitmap->Height() > 0;
 }
+
+void DeleteRegion(HRGN& Region) {
+  if (Region) {
+    DeleteObject(Region);
+    Region = nullptr;
+  }
+}
+
+// Converts Picture into Block. On failure Picture and Block are left empty, Control is
+// repainted and the error is passed on.
+void ConvertShape(TBitmap* Picture, TRgnDataBlock& Block, TControl* Control) {
+  try {
+    BitmapToRgnData(Picture, Block);
+  } catch (...) {
+    Block.clear();
+    Picture->Clear();
+    Control->Invalidate();
+    throw;
+  }
+}
+
+// Gives Control the picture's size and repaints it.
+void SizeToPicture(TControl* Control, const TBitmap& Picture) {
+  Control->SetBounds(Control->Left(), Control->Top(), Picture.Width(), Picture.Height());
+  Control->Invalidate();
+}
+
+// With AutoSize a control takes the size of its picture, when the picture has one.
+void FitToPicture(bool AutoSize, const TBitmap* Picture, int& Width, int& Height) {
+  if (AutoSize && Picture && Picture->Width() > 0 && Picture->Height() > 0) {
+    Width = Picture->Width();
+    Height = Picture->Height();
+  }
+}
+
+// The scaling of stored region data onto a control of Width x Height: 1 with AutoSize, else
+// the control's size over the picture's.
+XFORM ShapeScale(bool AutoSize, int Width, int Height, const TBitmap& Picture) {
+  XFORM x{0, 0, 0, 0, 0, 0};
+  if (AutoSize) {
+    x.eM11 = 1.0f;
+    x.eM22 = 1.0f;
+  } else {
+    x.eM11 = Scale(Width, Picture.Width());
+    x.eM22 = Scale(Height, Picture.Height());
+  }
+  return x;
+}
+
+// The stored property "RgnData" of a shaped control, read and written by the control's
+// ReadRgnData and WriteRgnData.
+template <class C>
+void DefineRgnData(TFiler* Filer, C* Control) {
+  Filer->DefineBinaryProperty(
+      "RgnData", [Control](const AnsiString& Data) { Control->ReadRgnData(Data); },
+      [Control] {
+        AnsiString s;
+        Control->WriteRgnData(s);
+        return s;
+      },
+      true);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -140,36 +202,21 @@ void TRgn::SetRgnBitmap(TBitmap* Value) {
   if (Value == FRgnBitmap.get()) return;
   FRgnBitmap->Assign(Value);
   FreeRgn();
-  try {
-    BitmapToRgnData(FRgnBitmap.get(), FRgnData);
-  } catch (...) {
-    FRgnData.clear();
-    FRgnBitmap->Clear();
-    Invalidate();
-    throw;
-  }
+  ConvertShape(FRgnBitmap.get(), FRgnData, this);
   if (FTransparent || Designing()) MakeMask();
-  if (Designing()) {
-    SetBounds(Left(), Top(), FRgnBitmap->Width(), FRgnBitmap->Height());
-    Invalidate();
-  }
+  if (Designing()) SizeToPicture(this, *FRgnBitmap);
 }
 
 void TRgn::SetAutoSize(bool Value) {
   if (Value == FAutoSize) return;
   FAutoSize = Value;
   if (FAutoSize && FRgnBitmap->Width() >= 1 && FRgnBitmap->Height() >= 1 &&
-      !ComponentState().Contains(csLoading)) {
-    SetBounds(Left(), Top(), FRgnBitmap->Width(), FRgnBitmap->Height());
-    Invalidate();
-  }
+      !ComponentState().Contains(csLoading))
+    SizeToPicture(this, *FRgnBitmap);
 }
 
 void TRgn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (FAutoSize && FRgnBitmap && FRgnBitmap->Width() > 0 && FRgnBitmap->Height() > 0) {
-    AWidth = FRgnBitmap->Width();
-    AHeight = FRgnBitmap->Height();
-  }
+  FitToPicture(FAutoSize, FRgnBitmap.get(), AWidth, AHeight);
   TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
@@ -181,14 +228,7 @@ void TRgn::Loaded() {
 
 void TRgn::DefineProperties(TFiler* Filer) {
   TGraphicControl::DefineProperties(Filer);
-  Filer->DefineBinaryProperty(
-      "RgnData", [this](const AnsiString& Data) { ReadRgnData(Data); },
-      [this] {
-        AnsiString s;
-        WriteRgnData(s);
-        return s;
-      },
-      true);
+  DefineRgnData(Filer, this);
 }
 
 void TRgn::ReadRgnData(const AnsiString& Stream) { ReadBlock(FRgnData, Stream); }
@@ -249,18 +289,8 @@ void TRgn::MakeMask() {
 void TRgn::MakeRgn() {
   if (FRgnData.empty()) throw Exception(Name() + " のﾘｰｼﾞｮﾝ情報がありません"_sj);
   if (!Usable(FRgnBitmap.get())) throw Exception(Name() + ":RgnBitmap のﾋﾞｯﾄﾏｯﾌﾟが正しくありません"_sj);
-  if (FRgn) {
-    DeleteObject(FRgn);
-    FRgn = nullptr;
-  }
-  XFORM x{0, 0, 0, 0, 0, 0};
-  if (FAutoSize) {
-    x.eM11 = 1.0f;
-    x.eM22 = 1.0f;
-  } else {
-    x.eM11 = Scale(Width(), FRgnBitmap->Width());
-    x.eM22 = Scale(Height(), FRgnBitmap->Height());
-  }
+  DeleteRegion(FRgn);
+  XFORM x = ShapeScale(FAutoSize, Width(), Height(), *FRgnBitmap);
   x.eDx = static_cast<float>(Left());
   x.eDy = static_cast<float>(Top());
   FRgn = RegionFromBlock(FRgnData, x);
@@ -278,10 +308,7 @@ void TRgn::ApplyRgn() {
 }
 
 void TRgn::FreeRgn() {
-  if (FRgn) {
-    DeleteObject(FRgn);
-    FRgn = nullptr;
-  }
+  DeleteRegion(FRgn);
   FRgnData.clear();
 }
 
@@ -312,35 +339,19 @@ void TRgnBtn::SetGlyph(int Index, TBitmap* Value) {
   face->Assign(Value);
   if (Index != 1) return;
   FreeRgn();
-  try {
-    BitmapToRgnData(face, FRgnData);
-  } catch (...) {
-    FRgnData.clear();
-    face->Clear();
-    Invalidate();
-    throw;
-  }
-  if (Designing()) {
-    SetBounds(Left(), Top(), face->Width(), face->Height());
-    Invalidate();
-  }
+  ConvertShape(face, FRgnData, this);
+  if (Designing()) SizeToPicture(this, *face);
 }
 
 void TRgnBtn::SetAutoSize(bool Value) {
   FAutoSize = Value;
   TBitmap* face = FGlyph[0].get();
-  if (FAutoSize && face->Width() >= 1 && face->Height() >= 1 && !ComponentState().Contains(csLoading)) {
-    SetBounds(Left(), Top(), face->Width(), face->Height());
-    Invalidate();
-  }
+  if (FAutoSize && face->Width() >= 1 && face->Height() >= 1 && !ComponentState().Contains(csLoading))
+    SizeToPicture(this, *face);
 }
 
 void TRgnBtn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  const TBitmap* face = FGlyph[0].get();
-  if (FAutoSize && face && face->Width() > 0 && face->Height() > 0) {
-    AWidth = face->Width();
-    AHeight = face->Height();
-  }
+  FitToPicture(FAutoSize, FGlyph[0].get(), AWidth, AHeight);
   TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
@@ -351,14 +362,7 @@ void TRgnBtn::Loaded() {
 
 void TRgnBtn::DefineProperties(TFiler* Filer) {
   TGraphicControl::DefineProperties(Filer);
-  Filer->DefineBinaryProperty(
-      "RgnData", [this](const AnsiString& Data) { ReadRgnData(Data); },
-      [this] {
-        AnsiString s;
-        WriteRgnData(s);
-        return s;
-      },
-      true);
+  DefineRgnData(Filer, this);
 }
 
 void TRgnBtn::ReadRgnData(const AnsiString& Stream) { ReadBlock(FRgnData, Stream); }
@@ -369,27 +373,13 @@ void TRgnBtn::MakeRgn() {
   const TBitmap* face = FGlyph[0].get();
   if (FRgnData.empty()) throw Exception(Name() + " のﾘｰｼﾞｮﾝ情報がありません"_sj);
   if (!Usable(face)) throw Exception(Name() + ":Glyph1 のﾋﾞｯﾄﾏｯﾌﾟが正しくありません"_sj);
-  if (FRgn) {
-    DeleteObject(FRgn);
-    FRgn = nullptr;
-  }
-  XFORM x{0, 0, 0, 0, 0, 0};
-  if (FAutoSize) {
-    x.eM11 = 1.0f;
-    x.eM22 = 1.0f;
-  } else {
-    x.eM11 = Scale(Width(), face->Width());
-    x.eM22 = Scale(Height(), face->Height());
-  }
-  FRgn = RegionFromBlock(FRgnData, x);
+  DeleteRegion(FRgn);
+  FRgn = RegionFromBlock(FRgnData, ShapeScale(FAutoSize, Width(), Height(), *face));
   if (!FRgn) throw Exception("ﾘｰｼﾞｮﾝが作成できません"_sj);
 }
 
 void TRgnBtn::FreeRgn() {
-  if (FRgn) {
-    DeleteObject(FRgn);
-    FRgn = nullptr;
-  }
+  DeleteRegion(FRgn);
   FRgnData.clear();
 }
 
