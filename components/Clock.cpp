@@ -11,6 +11,15 @@
 namespace {
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
+// The hour, minute and second of a time of day.
+void SplitTime(TTime Value, Word& Hour, Word& Min, Word& Sec) {
+  int h, m, s, ms;
+  DecodeTime(Value, h, m, s, ms);
+  Hour = static_cast<Word>(h);
+  Min = static_cast<Word>(m);
+  Sec = static_cast<Word>(s);
+}
+
 struct NumberPlace {
   int Left;
   int Top;
@@ -105,11 +114,7 @@ TTime TClock::GetTime() const { return EncodeTime(FHour, FMin, FSec, 0); }
 
 void TClock::SetTime(TTime Value) {
   if (FAutoUpdate) return;
-  int h, m, s, ms;
-  DecodeTime(Value, h, m, s, ms);
-  FHour = static_cast<Word>(h);
-  FMin = static_cast<Word>(m);
-  FSec = static_cast<Word>(s);
+  SplitTime(Value, FHour, FMin, FSec);
   PaintNow();
 }
 
@@ -177,13 +182,7 @@ void TClock::PaintNow() {
   if (FPaintCount == before) Paint();
 }
 
-void TClock::ReadSystemTime() {
-  int h, m, s, ms;
-  DecodeTime(::Time(), h, m, s, ms);
-  FHour = static_cast<Word>(h);
-  FMin = static_cast<Word>(m);
-  FSec = static_cast<Word>(s);
-}
+void TClock::ReadSystemTime() { SplitTime(::Time(), FHour, FMin, FSec); }
 
 void TClock::Paint() {
   ++FPaintCount;
