@@ -16,6 +16,11 @@ int Edge(int Size, int Index, int Count) {
   return static_cast<int>(std::trunc(static_cast<long double>(Size) * fraction));
 }
 
+// Cell (Col, Row) of a grid of 7 columns and Rows rows over W x H.
+TRect CellBounds(int W, int H, int Rows, int Col, int Row) {
+  return Rect(Edge(W, Col, 7), Edge(H, Row, Rows), Edge(W, Col + 1, 7), Edge(H, Row + 1, Rows));
+}
+
 // The first index whose far edge lies beyond P; points before the area go to 0, points after
 // it to the last index.
 int IndexAt(int P, int Size, int Count) {
@@ -390,10 +395,7 @@ int TMonthlyCalendar::RowCount() {
 }
 
 TRect TMonthlyCalendar::CellRect(int Col, int Row) {
-  const int w = ClientWidth();
-  const int h = ClientHeight();
-  const int n = RowCount();
-  return Rect(Edge(w, Col, 7), Edge(h, Row, n), Edge(w, Col + 1, 7), Edge(h, Row + 1, n));
+  return CellBounds(ClientWidth(), ClientHeight(), RowCount(), Col, Row);
 }
 
 void TMonthlyCalendar::CellFromPoint(int X, int Y, int& Col, int& Row) {
@@ -408,8 +410,7 @@ void TMonthlyCalendar::RenderBitmap() {
   const int h = ClientHeight();
   const int n = RowCount();
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < 7; ++j)
-      DrawCell(j, i, Rect(Edge(w, j, 7), Edge(h, i, n), Edge(w, j + 1, 7), Edge(h, i + 1, n)));
+    for (int j = 0; j < 7; ++j) DrawCell(j, i, CellBounds(w, h, n, j, i));
 }
 
 void TMonthlyCalendar::DrawCell(int Col, int Row, const TRect& Rect) {
