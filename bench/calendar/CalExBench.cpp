@@ -12,15 +12,9 @@
 #include "calendar/CalEx.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Sjis.h"
+#include "tests/calendar/ClientHolidays.h"
 
 namespace {
-
-const char* const kHolidays[] = {
-    ",,1,1,,,元旦",        ",1999,1,15,,,成人の日", "2000,,1,,2,2,成人の日", ",,2,11,,,建国の日",
-    ",,4,29,,,みどりの日", ",,5,3,,,憲法記念日",    ",,5,4,,,国民の休日",     ",,5,5,,,こどもの日",
-    ",,7,20,,,海の日",     ",,9,15,,,敬老の日",     ",1999,10,10,,,体育の日", "2000,,10,,2,2,体育の日",
-    ",,11,3,,,文化の日",   ",,11,23,,,勤労感謝の日", ",,12,23,,,天皇誕生日",
-};
 
 // Schedule entries as the client stores them, spread over fifty years, so that most drawn days
 // match none of them and every rule is tested.
@@ -54,7 +48,7 @@ struct Fixture {
     cal->SetParent(form.get());
     cal->SetBounds(0, 0, W, H);
     TStringList holidays;
-    for (const char* l : kHolidays) holidays.Add(Utf8ToSjis(l));
+    for (const char* l : ClientHolidayLines()) holidays.Add(Utf8ToSjis(l));
     cal->SetHolidayList(&holidays);
     TStringList schedule;
     FillSchedule(schedule, Count);

@@ -13,6 +13,7 @@
 #include "calendar/CalEx.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Sjis.h"
+#include "tests/calendar/ClientHolidays.h"
 #include "tests/support/FormsTestUtil.h"
 
 namespace calex_test {
@@ -20,16 +21,7 @@ namespace calex_test {
 inline AnsiString SJ(const char* Utf8) { return Utf8ToSjis(Utf8); }
 inline std::string U8(const AnsiString& Sjis) { return SjisToUtf8(Sjis); }
 
-// The holiday list the client keeps with its main window.
-inline const std::vector<const char*>& HolidayLines() {
-  static const std::vector<const char*> lines = {
-      ",,1,1,,,元旦",        ",1999,1,15,,,成人の日", "2000,,1,,2,2,成人の日", ",,2,11,,,建国の日",
-      ",,4,29,,,みどりの日", ",,5,3,,,憲法記念日",    ",,5,4,,,国民の休日",     ",,5,5,,,こどもの日",
-      ",,7,20,,,海の日",     ",,9,15,,,敬老の日",     ",1999,10,10,,,体育の日", "2000,,10,,2,2,体育の日",
-      ",,11,3,,,文化の日",   ",,11,23,,,勤労感謝の日", ",,12,23,,,天皇誕生日",
-  };
-  return lines;
-}
+inline const std::vector<const char*>& HolidayLines() { return ClientHolidayLines(); }
 
 inline void FillLines(TStrings& List, const std::vector<const char*>& Utf8) {
   List.BeginUpdate();

@@ -1,35 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "calendar/DayList.h"
 #include "calendar/Julius.h"
+#include "tests/calendar/ClientHolidays.h"
 
 namespace {
 
 AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
 
-TStringList LinesOf(std::initializer_list<const char*> utf8) {
+TStringList LinesOf(const std::vector<const char*>& utf8) {
   TStringList lines;
   for (const char* l : utf8) lines.Add(SJ(l));
   return lines;
 }
 
-TDayListRules RulesOf(std::initializer_list<const char*> utf8) {
+TDayListRules RulesOf(const std::vector<const char*>& utf8) {
   TDayListRules rules;
   ParseDayList(rules, LinesOf(utf8));
   return rules;
 }
-
-// The holiday list the client keeps with its main window.
-const std::initializer_list<const char*> kHolidayLines = {
-    ",,1,1,,,元旦",        ",1999,1,15,,,成人の日", "2000,,1,,2,2,成人の日", ",,2,11,,,建国の日",
-    ",,4,29,,,みどりの日", ",,5,3,,,憲法記念日",    ",,5,4,,,国民の休日",     ",,5,5,,,こどもの日",
-    ",,7,20,,,海の日",     ",,9,15,,,敬老の日",     ",1999,10,10,,,体育の日", "2000,,10,,2,2,体育の日",
-    ",,11,3,,,文化の日",   ",,11,23,,,勤労感謝の日", ",,12,23,,,天皇誕生日",
-};
 
 struct Day {
   int y, m, d;
@@ -42,7 +34,7 @@ class DayKinds : public testing::Test {
   static Byte B(int v) { return static_cast<Byte>(v); }
 
   TDayListRules special;
-  TDayListRules holidays = RulesOf(kHolidayLines);
+  TDayListRules holidays = RulesOf(ClientHolidayLines());
   bool equinox = true;
   bool furikae = true;
 };
