@@ -34,8 +34,6 @@ int InkWidthOf(const TFont* Font, const char* Text) {
       }
   return right - left;
 }
-
-void Select(TCustomCalendarEx* C, int Y, int M, int D) { C->SetDate(Y, static_cast<Byte>(M), static_cast<Byte>(D)); }
 }  // namespace
 
 TEST(CalExMonthly, RowCountAndFirstCellFollowTheMonthAndTheFlags) {

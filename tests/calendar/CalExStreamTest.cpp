@@ -114,13 +114,9 @@ class TCalendarForm : public TForm {
   }
 };
 
-struct FormFreeT {
-  void operator()(TCalendarForm* f) const { f->Free(); }
-};
-
-std::unique_ptr<TCalendarForm, FormFreeT> LoadForm() {
+std::unique_ptr<TCalendarForm, FormFree> LoadForm() {
   RegisterCalExClasses();
-  std::unique_ptr<TCalendarForm, FormFreeT> form(new TCalendarForm(nullptr));
+  std::unique_ptr<TCalendarForm, FormFree> form(new TCalendarForm(nullptr));
   ReadComponentText(form.get(), Description(), "");
   return form;
 }

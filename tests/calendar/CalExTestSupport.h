@@ -14,6 +14,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Sjis.h"
 #include "tests/calendar/ClientHolidays.h"
+#include "tests/platform/graphics/GraphicsTestSupport.h"
 #include "tests/support/FormsTestUtil.h"
 
 namespace calex_test {
@@ -49,8 +50,9 @@ class Counting : public C {
   }
 };
 
+// Frees a form (of any class) held by a unique_ptr.
 struct FormFree {
-  void operator()(TForm* f) const { f->Free(); }
+  void operator()(TComponent* f) const { f->Free(); }
 };
 
 // A form holding one control whose client area is W x H (the sunken edge is 2 pixels wide).
@@ -118,6 +120,7 @@ struct YMD {
 inline std::ostream& operator<<(std::ostream& os, const YMD& d) { return os << d.y << "-" << d.m << "-" << d.d; }
 
 inline YMD Selected(TCustomCalendarEx* C) { return {C->Year(), C->Month(), C->Day()}; }
+inline void Select(TCustomCalendarEx* C, int Y, int M, int D) { C->SetDate(Y, static_cast<Byte>(M), static_cast<Byte>(D)); }
 inline YMD DateOf(int J) {
   int y;
   Byte m, d;
@@ -136,6 +139,3 @@ struct DayChanges {
 
 }  // namespace calex_test
 
-inline void PrintTo(const TRect& r, std::ostream* os) {
-  *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
-}

@@ -10,8 +10,6 @@ using namespace calex_test;
 namespace kt = korinta::test;
 
 namespace {
-void Select(TCustomCalendarEx* C, int Y, int M, int D) { C->SetDate(Y, static_cast<Byte>(M), static_cast<Byte>(D)); }
-
 // The width of Text (UTF-8) drawn in Font.
 int TextWidthIn(const TFont* Font, const char* Text) {
   TBitmap b;
