@@ -19,15 +19,6 @@ using namespace shapes_test;
 using namespace korinta::test;
 
 namespace {
-std::string MessageOf(const std::function<void()>& Work) {
-  try {
-    Work();
-  } catch (const Exception& e) {
-    return SjisToUtf8(e.Message());
-  }
-  return "(no error)";
-}
-
 // A lime form with a windowed panel along its top; both are shown.
 struct Stage {
   TForm form{nullptr};

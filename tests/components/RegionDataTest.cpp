@@ -12,17 +12,6 @@
 
 using namespace shapes_test;
 
-namespace {
-std::string MessageOf(const std::function<void()>& Work) {
-  try {
-    Work();
-  } catch (const Exception& e) {
-    return SjisToUtf8(e.Message());
-  }
-  return "(no error)";
-}
-}  // namespace
-
 TEST(ShapeRegionData, AllKeyPixelsGiveAnEmptyShape) {
   auto b = Picture(17, 5, [](int, int) { return clSilver; });
   TRgnDataBlock block;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -11,6 +12,8 @@
 #include "components/Region.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Regions.h"
+#include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace shapes_test {
 
@@ -84,6 +87,16 @@ inline QRegion RegionOfHandle(HRGN Region) {
 }
 
 inline AnsiString Bytes(const TRgnDataBlock& Block) { return AnsiString(Block.begin(), Block.end()); }
+
+// The message (UTF-8) of the error Work raises, or "(no error)".
+inline std::string MessageOf(const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const Exception& e) {
+    return SjisToUtf8(e.Message());
+  }
+  return "(no error)";
+}
 
 // The colour of a pixel of a grabbed window picture.
 inline TColor At(const QImage& Image, int X, int Y) {
