@@ -67,8 +67,9 @@ TEST(CommaText, JoinsByTheListRules) {
     Fields items;
     for (const AnsiString& f : c.items) items.push_back(SJ(f.c_str()));
     EXPECT_EQ(JoinCommaText(items), SJ(c.text));
-    if (!(items.size() == 1 && items[0].empty()) && (items.empty() || !items.back().empty()))
+    if (!(items.size() == 1 && items[0].empty()) && (items.empty() || !items.back().empty())) {
       EXPECT_EQ(SplitCommaText(JoinCommaText(items)), items);
+    }
   }
 }
 

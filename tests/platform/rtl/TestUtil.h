@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
@@ -18,7 +19,10 @@ class TempDir {
     path_ = ::mkdtemp(tmpl);
     path_ += '/';
   }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   const std::string& Path() const { return path_; }
   AnsiString File(const std::string& name) const { return path_ + name; }
 
