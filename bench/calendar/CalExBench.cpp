@@ -2,8 +2,6 @@
 // lists, and adding one line to a long special-day list (re-parse of both lists and render).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <memory>
 #include <cstdio>
 #include <string>
@@ -99,12 +97,3 @@ BENCHMARK(BM_RenderWeekly)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 BENCHMARK(BM_RenderDaily)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSpecialLine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  TApplication application;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,8 +2,6 @@
 // WndProc), on a list box whose window exists.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Random.h"
@@ -35,12 +33,3 @@ void BM_SortedAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedAdd)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  TApplication application;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
