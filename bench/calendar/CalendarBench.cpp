@@ -48,7 +48,9 @@ BENCHMARK(BM_JulianRoundTrip);
 // day tests every line).
 int ViewStart(const benchmark::State& state) { return state.range(1) ? ToJulian(2015, 3, 29) : ToJulian(2001, 4, 1); }
 
-void BM_MonthViewDayKinds(benchmark::State& state) {
+// Day(special, holidays, y, m, d) for each of the view's 42 days.
+template <class Day>
+void MonthViewDays(benchmark::State& state, Day day) {
   TDayListRules special, holidays;
   ParseDayList(special, ScheduleLines(static_cast<int>(state.range(0))));
   ParseDayList(holidays, HolidayLines());
@@ -58,30 +60,25 @@ void BM_MonthViewDayKinds(benchmark::State& state) {
       int y;
       Byte m, d;
       FromJulian(J, y, m, d);
-      benchmark::DoNotOptimize(DayFontIndexOf(DayKindOf(special, holidays, true, true, y, m, d)));
+      benchmark::DoNotOptimize(day(special, holidays, y, m, d));
     }
   }
   state.SetItemsProcessed(state.iterations() * 42);
   state.SetLabel("items = days");
 }
+
+void BM_MonthViewDayKinds(benchmark::State& state) {
+  MonthViewDays(state, [](const TDayListRules& s, const TDayListRules& h, int y, Byte m, Byte d) {
+    return DayFontIndexOf(DayKindOf(s, h, true, true, y, m, d));
+  });
+}
 BENCHMARK(BM_MonthViewDayKinds)->ArgsProduct({{0, 1000, 10000}, {0, 1}})->ArgNames({"lines", "empty"})->Unit(benchmark::kMicrosecond);
 
 // The same view's day names, which test every rule of both lists for each day.
 void BM_MonthViewDayNames(benchmark::State& state) {
-  TDayListRules special, holidays;
-  ParseDayList(special, ScheduleLines(static_cast<int>(state.range(0))));
-  ParseDayList(holidays, HolidayLines());
-  const int first = ViewStart(state);
-  for (auto _ : state) {
-    for (int J = first; J < first + 42; ++J) {
-      int y;
-      Byte m, d;
-      FromJulian(J, y, m, d);
-      benchmark::DoNotOptimize(DayNamesOf(special, holidays, true, true, y, m, d));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 42);
-  state.SetLabel("items = days");
+  MonthViewDays(state, [](const TDayListRules& s, const TDayListRules& h, int y, Byte m, Byte d) {
+    return DayNamesOf(s, h, true, true, y, m, d);
+  });
 }
 BENCHMARK(BM_MonthViewDayNames)->ArgsProduct({{0, 1000, 10000}, {0, 1}})->ArgNames({"lines", "empty"})->Unit(benchmark::kMicrosecond);
 
