@@ -9,9 +9,6 @@
 
 struct BitmapAccess {
   static std::vector<Byte>& Bits(TBitmap& B) { return B.bits_; }
-  static const std::vector<Byte>& Bits(const TBitmap& B) { return B.bits_; }
-  static std::vector<TColor>& PaletteRef(TBitmap& B) { return B.palette_; }
-  static void Reset(TBitmap& B, int W, int H, TPixelFormat F) { B.Reset(W, H, F); }
   static bool Monochrome(const TBitmap& B) { return B.monochrome_; }
 };
 
