@@ -36,6 +36,12 @@ TColor OrColor(TColor A, TColor B) {
 // The user locale's abbreviated weekday name; 0 is Sunday … 6 Saturday.
 AnsiString WeekdayName(int Weekday) { return ShortDayNames(((Weekday % 7) + 7) % 7 + 1); }
 
+// Day D of month M of year Y, or the month's last day when it is shorter.
+int DayInMonth(int Y, Byte M, Byte D) {
+  const Byte last = DaysInMonth(Y, M);
+  return ToJulian(Y, M, last < D ? last : D);
+}
+
 // The last day on or before J that falls on First.
 int WeekStartOf(int J, TDayOfWeek First) {
   return J - ((JulianWeekday(J) - (static_cast<int>(First) + 1) + 7) % 7);
@@ -204,9 +210,7 @@ void TCustomCalendarEx::NextMonth() {
     m = 1;
     ++y;
   }
-  const Byte last = DaysInMonth(y, m);
-  if (last < d) d = last;
-  SetJuliusDay(ToJulian(y, m, d));
+  SetJuliusDay(DayInMonth(y, m, d));
 }
 
 void TCustomCalendarEx::PrevMonth() {
@@ -217,9 +221,7 @@ void TCustomCalendarEx::PrevMonth() {
     m = 12;
     --y;
   }
-  const Byte last = DaysInMonth(y, m);
-  if (last < d) d = last;
-  SetJuliusDay(ToJulian(y, m, d));
+  SetJuliusDay(DayInMonth(y, m, d));
 }
 
 void TCustomCalendarEx::SetHolidayList(const TStrings* Value) {
