@@ -1,5 +1,6 @@
 #include "tools/RgnDataSync.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -260,10 +261,10 @@ std::string StringValue(const std::string& Raw, int Line) {
       if (i < Raw.size() && Raw[i] == '$') {
         ++i;
         while (i < Raw.size() && std::isxdigit(static_cast<unsigned char>(Raw[i])))
-          cp = cp * 16 + static_cast<unsigned long>(std::stoul(std::string(1, Raw[i++]), nullptr, 16));
+          cp = std::min(cp * 16 + std::stoul(std::string(1, Raw[i++]), nullptr, 16), 0x110000UL);
       } else {
         while (i < Raw.size() && std::isdigit(static_cast<unsigned char>(Raw[i])))
-          cp = cp * 10 + static_cast<unsigned long>(Raw[i++] - '0');
+          cp = std::min(cp * 10 + static_cast<unsigned long>(Raw[i++] - '0'), 0x110000UL);
       }
       if (cp > 0x10FFFF) Fail(Line, "character code out of range");
       AppendUtf8(out, static_cast<char32_t>(cp));

@@ -387,6 +387,11 @@ class Parser {
     }
   }
 
+  // A character code with one more digit; it stays above U+10FFFF once there, never wraps.
+  static unsigned long CodeDigit(unsigned long Code, unsigned Base, int Digit) {
+    return std::min(Code * Base + static_cast<unsigned long>(Digit), 0x110000UL);
+  }
+
   // 'quoted' and #nnn parts, joined; then "+" and more parts.
   std::string StringParts() {
     std::string utf8;
@@ -417,9 +422,9 @@ class Parser {
           if (pos_ < s_.size() && s_[pos_] == '$') {
             ++pos_;
             while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_])))
-              cp = cp * 16 + static_cast<unsigned long>(std::stoi(std::string(1, s_[pos_++]), nullptr, 16));
+              cp = CodeDigit(cp, 16, std::stoi(std::string(1, s_[pos_++]), nullptr, 16));
           } else {
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') cp = cp * 10 + static_cast<unsigned long>(s_[pos_++] - '0');
+            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') cp = CodeDigit(cp, 10, s_[pos_++] - '0');
           }
           if (pos_ == start || cp > 0x10FFFF) Error("文字コードが正しくありません"_sj);
           AppendUtf8(utf8, static_cast<char32_t>(cp));

@@ -139,6 +139,10 @@ TEST(ShapeDescription, ScanFindsShapedControlsPicturesAndStoredData) {
   EXPECT_TRUE(entries[1].HasStored);
   EXPECT_EQ(entries[1].Stored, (TRgnDataBlock{0x00, 0x11, 0x22, 0x33}));
   EXPECT_EQ(entries[1].Line, 11);
+  // A character code too long for any integer is out of range, not wrapped round.
+  EXPECT_THROW(rgndata::ScanDescription("object F: TForm\n  object R: TRgn\n    RgnBitmap.FileName = "
+                                        "#18446744073709551681\n  end\nend\n"),
+               std::runtime_error);
 }
 
 TEST(ShapeDescription, RefreshWritesWhatTheConversionGivesAndKeepsTheRest) {

@@ -258,6 +258,8 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
       {"object F: TTestForm\n  object Probe1: TProbe\n    Text = 'open\n  end\nend\n", "(3 行): 文字列が閉じていません"},
       {"object F: TTestForm\n  Caption = 'x'\n", "end がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    Blob = {0F0}\n  end\nend\n", "16進数の桁が奇数です"},
+      // A character code too long for any integer is out of range, not wrapped round.
+      {"object F: TTestForm\n  object Probe1: TProbe\n    Text = #18446744073709551681\n  end\nend\n", "文字コードが正しくありません"},
   };
   for (const Case& c : cases) {
     TTestForm form(nullptr);
