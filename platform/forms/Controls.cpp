@@ -102,7 +102,7 @@ QWidget* ActiveFormWindow() {
 void SetBaseColor(QWidget* Widget, TColor Color) {
   if (!Widget) return;
   QPalette pal = Widget->palette();
-  pal.setColor(QPalette::Base, ColorToQColor(Color));
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) pal.setColor(g, QPalette::Base, ColorToQColor(Color));
   Widget->setPalette(pal);
 }
 

@@ -705,9 +705,9 @@ void TWinControl::ApplyFontToWidget() {
   FHandle->setFont(Font()->ToQFont());
   QPalette pal = FHandle->palette();
   QColor c = ColorToQColor(Font()->Color());
-  pal.setColor(QPalette::WindowText, c);
-  pal.setColor(QPalette::Text, c);
-  pal.setColor(QPalette::ButtonText, c);
+  // The disabled group keeps the system's grey text, so a disabled control looks disabled.
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(g, r, c);
   FHandle->setPalette(pal);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
+#include <QWidget>
+#include <algorithm>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -320,4 +323,35 @@ TEST(ControlsGroupBox, TheCaptionTakesRoomFromAlignedChildren) {
   EXPECT_EQ(inner->Left(), 2);
   form.Show();
   EXPECT_FALSE(box->Handle()->grab().isNull());
+}
+
+namespace {
+// The darkness of the darkest pixel a control shows (0 = white, 765 = black).
+int DarkestInk(TWinControl* control) {
+  QImage img = control->Handle()->grab().toImage();
+  int darkest = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QColor c = img.pixelColor(x, y);
+      darkest = std::max(darkest, 765 - c.red() - c.green() - c.blue());
+    }
+  return darkest;
+}
+}  // namespace
+
+TEST(ControlsLook, DisabledControlsShowGreyTextWhateverTheirFontColour) {
+  TForm form(nullptr);
+  auto* on = Put<TButton>(&form, 0, 0, 75, 25);
+  auto* off = Put<TButton>(&form, 0, 30, 75, 25);
+  auto* onEdit = Put<TEdit>(&form, 80, 0, 100, 20);
+  auto* offEdit = Put<TEdit>(&form, 80, 30, 100, 20);
+  for (TWinControl* c : std::vector<TWinControl*>{on, off}) static_cast<TButton*>(c)->SetCaption("待機状態"_sj);
+  for (TWinControl* c : std::vector<TWinControl*>{onEdit, offEdit}) static_cast<TEdit*>(c)->SetText("901");
+  off->SetEnabled(false);
+  offEdit->SetEnabled(false);
+  form.Show();
+  ProcessEvents();
+  // The font's colour (black) stays for enabled controls; disabled ones are drawn lighter.
+  EXPECT_LT(DarkestInk(off) + 100, DarkestInk(on));
+  EXPECT_LT(DarkestInk(offEdit) + 100, DarkestInk(onEdit));
 }
