@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -17,6 +19,9 @@
 #include "platform/rtl/Sjis.h"
 #include "platform/shell/ShellApi.h"
 #include "platform/shell/ShellSeam.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 
 namespace {
 
@@ -98,15 +103,29 @@ void Apply(TrayEntry& E, const NOTIFYICONDATA& Data) {
 
 }  // namespace
 
-std::vector<UINT> TrayMouseMessages(QSystemTrayIcon::ActivationReason Reason) {
+std::vector<UINT> TrayMouseMessages(QSystemTrayIcon::ActivationReason Reason, bool HostReportsDoubleClicks) {
   switch (Reason) {
-    case QSystemTrayIcon::Trigger: return {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case QSystemTrayIcon::Trigger:
+      if (!HostReportsDoubleClicks)
+        return {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+      return {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
     case QSystemTrayIcon::DoubleClick: return {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
     case QSystemTrayIcon::Context: return {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP};
     case QSystemTrayIcon::MiddleClick: return {WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP};
     case QSystemTrayIcon::Unknown: break;
   }
   return {};
+}
+
+// Qt shows tray icons through a status-notifier host whenever one is registered on the session
+// bus; such hosts report activations, never double clicks.
+static bool HostReportsDoubleClicks() {
+  static const bool reports = [] {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return !(bus.isConnected() && bus.interface() &&
+             bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")));
+  }();
+  return reports;
 }
 
 bool NotificationAreaAvailable() {
@@ -135,7 +154,7 @@ BOOL Shell_NotifyIcon(DWORD Message, NOTIFYICONDATA* Data) {
         added->tray = new QSystemTrayIcon();
         added->tray->installEventFilter(new HoverWatch(added->tray, wnd, id));
         QObject::connect(added->tray, &QSystemTrayIcon::activated, added->tray,
-                         [wnd, id](QSystemTrayIcon::ActivationReason r) { Deliver(wnd, id, TrayMouseMessages(r)); });
+                         [wnd, id](QSystemTrayIcon::ActivationReason r) { Deliver(wnd, id, TrayMouseMessages(r, HostReportsDoubleClicks())); });
       }
       Entries().push_back(std::move(entry));
       Apply(*added, *Data);

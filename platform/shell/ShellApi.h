@@ -16,8 +16,8 @@
 //   right click (context request)   WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP
 //   middle click                    WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP
 // Desktops that show icons through a status-notifier host report no hovering and no double
-// clicks (a click there is a left click); the WM_MOUSEMOVE before each click stands in for the
-// pointer having come over the icon.
+// clicks: there the icon's one activation (a click) becomes the messages of a whole left double
+// click. The WM_MOUSEMOVE before each click stands in for the pointer having come over the icon.
 //
 // Tests replace the shell with ShellSeam.h.
 #include "platform/forms/Controls.h"

@@ -61,5 +61,7 @@ namespace shell_detail {
 TShellSeam* Seam();  // the seam in place, or nullptr
 }
 
-// The mouse messages a report of the desktop becomes.
-std::vector<UINT> TrayMouseMessages(QSystemTrayIcon::ActivationReason Reason);
+// The mouse messages a report of the desktop becomes. A host that reports no double clicks
+// (a status-notifier host) sends one activation for the icon's primary action: that becomes a
+// whole left double click, so that what a double click does there takes one click.
+std::vector<UINT> TrayMouseMessages(QSystemTrayIcon::ActivationReason Reason, bool HostReportsDoubleClicks = true);

@@ -151,6 +151,10 @@ TEST(ShellNotifyIcon, DesktopReportsAsMouseMessages) {
     SCOPED_TRACE(c.reason);
     EXPECT_EQ(TrayMouseMessages(c.reason), c.messages);
   }
+  // A host that reports no double clicks: its one activation is a whole double click.
+  EXPECT_EQ(TrayMouseMessages(QSystemTrayIcon::Trigger, false),
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+  EXPECT_EQ(TrayMouseMessages(QSystemTrayIcon::Context, false), cases[2].messages);
 }
 
 TEST(ShellSeam, IconsOfTheSeamGoWithIt) {
