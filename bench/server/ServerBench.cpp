@@ -5,18 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
+#include "bench/support/RelayClients.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/net/WSocket.h"
@@ -28,17 +22,6 @@ namespace {
 
 constexpr int kClients = 20;
 constexpr int kMessages = 1000;
-
-bool SpinUntil(const std::function<bool()>& Done) {
-  QDeadlineTimer deadline(30000);
-  QTimer wake;
-  wake.start(100);
-  while (!Done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 void BM_ServerRelay(benchmark::State& state) {
   QTemporaryDir dir;
@@ -58,63 +41,22 @@ void BM_ServerRelay(benchmark::State& state) {
     return;
   }
 
-  bool failed = false;
-  std::vector<std::unique_ptr<TTCPClient>> clients;
-  std::vector<size_t> received(kClients, 0);
-  int connected = 0;
-  for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<TTCPClient>(nullptr));
-    TTCPClient* c = clients.back().get();
-    c->SetHost("127.0.0.1");
-    c->SetPort(server->LocalPort(server->SocketHandle()));
-    c->OnConnect = [&](TObject*, TSocket) { ++connected; };
-    c->OnData = [&received, c, i](TObject*, TSocket) { received[static_cast<size_t>(i)] += c->ReceiveText().size(); };
-    c->OnError = [&](TObject*, int, const AnsiString&) { failed = true; };
-    c->Connect();
-    QCoreApplication::processEvents();
-  }
-  if (!SpinUntil([&] { return failed || (connected == kClients && form->ListBox1->Items()->Count() == kClients); }) ||
-      failed) {
-    state.SkipWithError("clients did not connect");
-    clients.clear();
-    form->Free();
-    return;
-  }
-
-  const AnsiString message = Utf8ToSjis("1,,2001,2001,04,11,,,[山田年休]");
-  const size_t perRound = ("1," + message).size() + ("2," + server->PeerAddress(server->Clients()[0])).size();
-  size_t target = 0;
-  std::vector<double> latencies;
-  latencies.reserve(static_cast<size_t>(kMessages) * 8);
-  for (auto _ : state) {
-    for (int m = 0; m < kMessages; ++m) {
-      target += perRound;
-      const auto start = std::chrono::steady_clock::now();
-      clients[0]->SendText(message);
-      const bool done = SpinUntil([&] {
-        return failed || std::all_of(received.begin(), received.end(), [&](size_t r) { return r >= target; });
-      });
-      const auto end = std::chrono::steady_clock::now();
-      if (!done || failed) {
-        state.SkipWithError("relay failed");
-        clients.clear();
-        form->Free();
-        return;
-      }
-      latencies.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  bool ok;
+  {
+    relay_bench::TRelayClients clients;
+    ok = clients.Connect(server->LocalPort(server->SocketHandle()), kClients,
+                         [&] { return form->ListBox1->Items()->Count() == kClients; });
+    if (!ok) {
+      state.SkipWithError("clients did not connect");
+    } else {
+      const AnsiString message = Utf8ToSjis("1,,2001,2001,04,11,,,[山田年休]");
+      const size_t perRound = ("1," + message).size() + ("2," + server->PeerAddress(server->Clients()[0])).size();
+      ok = clients.Measure(state, message, perRound, kMessages);
     }
   }
-  clients.clear();
   form->Free();
   SetProgramFileNameForTesting(AnsiString());
-
-  std::vector<double> sorted = latencies;
-  std::sort(sorted.begin(), sorted.end());
-  auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
-  state.counters["msgs/s"] = benchmark::Counter(static_cast<double>(latencies.size()), benchmark::Counter::kIsRate);
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.SetItemsProcessed(static_cast<int64_t>(latencies.size()));
+  if (!ok) return;
   state.SetLabel("1000 requests per iteration, 20 clients, one sender");
 }
 BENCHMARK(BM_ServerRelay)->Unit(benchmark::kMillisecond)->UseRealTime();
