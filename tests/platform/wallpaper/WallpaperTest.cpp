@@ -206,61 +206,64 @@ TEST(WallpaperDescription, ReadsFileNameOrDataAndTilesItsBlocksContainer) {
   EXPECT_ANY_THROW(ReadComponentText(&form, bad, ""));
 }
 
-// A picture to look at: a dock with two bars over a group box with a wallpaper.
+// A picture to look at: the client's toolbar images on a dock of two bars, over a group box
+// with the client's wallpaper.
 TEST(WallpaperPicture, DockBarsAndAWallpaperedGroupBox) {
   RegisterToolbarClasses();
+  const std::string pictures = std::string(KORINTA_SOURCE_DIR) + "/client/pictures/";
   TForm form(nullptr);
-  form.SetBounds(0, 0, 300, 150);
+  form.SetBounds(0, 0, 320, 150);
   auto* images = new TImageList(&form);
   {
     TBitmap strip;
-    strip.SetPixelFormat(pf24bit);
-    strip.SetSize(16 * 4, 16);
-    TCanvas* c = strip.Canvas();
-    c->Brush()->SetColor(clFuchsia);
-    c->FillRect(Rect(0, 0, 64, 16));
-    const TColor colours[] = {clRed, clBlue, clGreen, clNavy};
-    for (int i = 0; i < 4; ++i) {
-      c->Brush()->SetColor(colours[i]);
-      c->Pen()->SetColor(clBlack);
-      c->Ellipse(16 * i + 2, 2, 16 * i + 14, 14);
-    }
-    images->AddMasked(&strip, clFuchsia);
+    strip.LoadFromFile(FromSystemPath(pictures + "toolbar.bmp"));
+    images->Add(&strip);
   }
+  ASSERT_EQ(images->Count(), 9);
   auto* dock = new TDock97(&form);
   dock->SetParent(&form);
   dock->SetBoundLines({blTop, blBottom});
+  const std::vector<int> order[2] = {{0, 1, 2, 3, 8}, {4, 5, 7, 6}};
   TToolbar97* bars[2];
   for (int b = 0; b < 2; ++b) {
     bars[b] = new TToolbar97(&form);
     bars[b]->SetParent(dock);
     bars[b]->SetDockPos(b * 125);
-    for (int i = 0; i < 4 - b; ++i) {
+    for (int index : order[b]) {
       auto* button = new TToolbarButton97(&form);
       button->SetParent(bars[b]);
       button->SetImages(images);
-      button->SetImageIndex((i + b) % 4);
-      if (b == 1 && i == 2) button->SetEnabled(false);
+      button->SetImageIndex(index);
     }
   }
+  // The delete button disabled, as with no line selected.
+  bars[0]->Controls(2)->SetEnabled(false);
   auto* box = new TGroupBox(&form);
   box->SetParent(&form);
-  box->SetBounds(10, 36, 280, 104);
-  box->SetCaption("壁紙のグループ"_sj);
+  box->SetBounds(10, 36, 300, 104);
+  box->SetCaption("短縮設定"_sj);
   auto* wall = new TMDIWallpaper(&form);
   wall->SetContainer(box);
-  wall->Picture()->Bitmap()->Assign(*Halves(RGB(0xE8, 0xEC, 0xF2), RGB(0xDD, 0xE3, 0xEC), true));
+  wall->SetTileWidth(38);
+  wall->SetTileHeight(53);
+  wall->Picture()->LoadFromFile(FromSystemPath(pictures + "wall.bmp"));
   auto* label = new TLabel(&form);
   label->SetParent(box);
-  label->SetBounds(16, 40, 200, 14);
+  label->SetBounds(16, 40, 240, 14);
   label->SetTransparent(true);
-  label->SetCaption("透明なラベル"_sj);
+  label->SetCaption("壁紙の上の透明なラベル"_sj);
   form.Show();
-  // The first button of the second bar framed, as under the mouse.
+  // The settings button framed, as under the mouse.
   MouseMove(bars[1]->Controls(0), 5, 5);
   QImage shot = Shot(&form);
-  const QString path = ArtifactPath("toolbar-wallpaper.png");
-  ASSERT_TRUE(shot.save(path));
+  ASSERT_TRUE(shot.save(ArtifactPath("toolbar-wallpaper.png")));
   EXPECT_EQ(dock->Height(), 26);
-  EXPECT_EQ(shot.pixelColor(150, 100), QColor(0xE8, 0xEC, 0xF2));
+  // Inside the box, away from the label: the wallpaper's own pixel of that cell.
+  TBitmap cell;
+  cell.LoadFromFile(FromSystemPath(pictures + "wall.bmp"));
+  const int x = 200, y = 80;  // in the box
+  TPoint boxOrigin = box->ClientToScreen(Point(0, 0));
+  TPoint formOrigin = form.ClientToScreen(Point(0, 0));
+  EXPECT_EQ(QColorToColor(shot.pixelColor(boxOrigin.X - formOrigin.X + x, boxOrigin.Y - formOrigin.Y + y)),
+            cell.PixelColor(x % 38, y % 53));
 }
