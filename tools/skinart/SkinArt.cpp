@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,10 +66,37 @@ void SaveBmp(const QImage& Img, const QString& Path) {
   b.SaveToFile(FromSystemPath(Path.toStdString()));
 }
 
+// An icon file of one 32-bit picture with its mask, written byte for byte (the same picture
+// always gives the same file).
 void SaveIcon(const QImage& Img, const QString& Path) {
-  QImageWriter w(Path, "ico");
-  if (!w.write(Img.convertToFormat(QImage::Format_ARGB32)))
-    throw std::runtime_error(("cannot write " + Path + ": " + w.errorString()).toStdString());
+  const QImage img = Img.convertToFormat(QImage::Format_ARGB32);
+  const int w = img.width(), h = img.height(), maskStride = ((w + 31) / 32) * 4;
+  std::string out;
+  auto u16 = [&out](unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const unsigned size = 40 + w * h * 4 + maskStride * h;
+  u16(0), u16(1), u16(1);
+  out += static_cast<char>(w), out += static_cast<char>(h), out += '\0', out += '\0';
+  u16(1), u16(32), u32(size), u32(22);
+  u32(40), u32(w), u32(2 * h), u16(1), u16(32), u32(0), u32(w * h * 4), u32(0), u32(0), u32(0), u32(0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) u32(img.pixel(x, y));
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(maskStride), '\0');
+    for (int x = 0; x < w; ++x)
+      if (qAlpha(img.pixel(x, y)) == 0) row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    out += row;
+  }
+  std::FILE* f = std::fopen(Path.toLocal8Bit().constData(), "wb");
+  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size())
+    throw std::runtime_error("cannot write " + Path.toStdString());
+  std::fclose(f);
 }
 
 QPen Pen(const QColor& C, double W) {
