@@ -1,5 +1,6 @@
 #include "platform/graphics/Regions.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -99,6 +100,69 @@ void Coalesce(QRegion& Region) {
   }
   Region.setRects(out.data(), static_cast<int>(out.size()));
 }
+
+// A rectangle with exclusive right and bottom edges.
+struct Box {
+  int l, t, r, b;
+};
+
+// The union of any list of non-empty rectangles, built in one sweep from top to bottom: between
+// two consecutive edges every rectangle that spans the strip adds its columns, touching and
+// overlapping columns are merged into spans, and a strip whose spans equal those of the strip
+// just above it extends that band. The result is the platform's band layout that Coalesce gives.
+QRegion UnionOf(std::vector<Box>& Boxes) {
+  if (Boxes.empty()) return {};
+  auto byTop = [](const Box& a, const Box& b) { return a.t < b.t; };
+  if (!std::is_sorted(Boxes.begin(), Boxes.end(), byTop)) std::stable_sort(Boxes.begin(), Boxes.end(), byTop);
+  std::vector<int> edges;
+  edges.reserve(2 * Boxes.size());
+  for (const Box& b : Boxes) {
+    edges.push_back(b.t);
+    edges.push_back(b.b);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+  std::vector<QRect> out;
+  std::vector<const Box*> active;  // the rectangles across the strip, by left edge
+  std::vector<std::pair<int, int>> spans;
+  std::size_t next = 0, bandStart = 0, bandCount = 0;
+  int bandBottom = 0;
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+    const int top = edges[k], bottom = edges[k + 1];
+    std::erase_if(active, [top](const Box* b) { return b->b <= top; });
+    for (; next < Boxes.size() && Boxes[next].t == top; ++next) {
+      const Box* b = &Boxes[next];
+      active.insert(std::upper_bound(active.begin(), active.end(), b,
+                                     [](const Box* x, const Box* y) { return x->l < y->l; }),
+                    b);
+    }
+    if (active.empty()) continue;
+    spans.clear();
+    for (const Box* b : active) {
+      if (!spans.empty() && b->l <= spans.back().second)
+        spans.back().second = std::max(spans.back().second, b->r);
+      else
+        spans.emplace_back(b->l, b->r);
+    }
+    bool same = bandCount == spans.size() && bandBottom == top;
+    for (std::size_t i = 0; same && i < spans.size(); ++i) {
+      const QRect& q = out[bandStart + i];
+      same = q.left() == spans[i].first && q.left() + q.width() == spans[i].second;
+    }
+    if (same) {
+      for (std::size_t i = 0; i < bandCount; ++i) out[bandStart + i].setBottom(bottom - 1);
+    } else {
+      bandStart = out.size();
+      bandCount = spans.size();
+      for (const auto& [l, r] : spans) out.emplace_back(l, top, r - l, bottom - top);
+    }
+    bandBottom = bottom;
+  }
+  QRegion region;
+  region.setRects(out.data(), static_cast<int>(out.size()));
+  return region;
+}
 }  // namespace
 
 HRGN CreateRegionHandle(const QRegion& Region) {
@@ -186,7 +250,8 @@ HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data) {
     return true;
   };
 
-  QRegion region;
+  std::vector<Box> boxes;
+  boxes.reserve(header.nCount);
   const auto* rects = reinterpret_cast<const unsigned char*>(Data) + sizeof(RGNDATAHEADER);
   for (DWORD i = 0; i < header.nCount; ++i) {
     TRect t;
@@ -197,10 +262,9 @@ HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data) {
       return nullptr;
     if (l > r) std::swap(l, r);
     if (tp > b) std::swap(tp, b);
-    if (r > l && b > tp) region += QRect(l, tp, r - l, b - tp);
+    if (r > l && b > tp) boxes.push_back({l, tp, r, b});
   }
-  Coalesce(region);
-  return CreateRegionHandle(region);
+  return CreateRegionHandle(UnionOf(boxes));
 }
 
 BOOL PtInRegion(HRGN Region, int X, int Y) {
