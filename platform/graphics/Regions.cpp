@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -114,32 +115,30 @@ QRegion UnionOf(std::vector<Box>& Boxes) {
   if (Boxes.empty()) return {};
   auto byTop = [](const Box& a, const Box& b) { return a.t < b.t; };
   if (!std::is_sorted(Boxes.begin(), Boxes.end(), byTop)) std::stable_sort(Boxes.begin(), Boxes.end(), byTop);
-  std::vector<int> edges;
-  edges.reserve(2 * Boxes.size());
-  for (const Box& b : Boxes) {
-    edges.push_back(b.t);
-    edges.push_back(b.b);
-  }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
   std::vector<QRect> out;
+  out.reserve(Boxes.size());
   std::vector<const Box*> active;  // the rectangles across the strip, by left edge
   std::vector<std::pair<int, int>> spans;
   std::size_t next = 0, bandStart = 0, bandCount = 0;
   int bandBottom = 0;
-  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
-    const int top = edges[k], bottom = edges[k + 1];
-    std::erase_if(active, [top](const Box* b) { return b->b <= top; });
-    for (; next < Boxes.size() && Boxes[next].t == top; ++next) {
+  int top = Boxes.front().t;
+  while (next < Boxes.size() || !active.empty()) {
+    if (active.empty()) top = std::max(top, Boxes[next].t);
+    for (; next < Boxes.size() && Boxes[next].t <= top; ++next) {
       const Box* b = &Boxes[next];
-      active.insert(std::upper_bound(active.begin(), active.end(), b,
-                                     [](const Box* x, const Box* y) { return x->l < y->l; }),
-                    b);
+      if (active.empty() || active.back()->l <= b->l)
+        active.push_back(b);  // rectangles of a band in order
+      else
+        active.insert(std::upper_bound(active.begin(), active.end(), b,
+                                       [](const Box* x, const Box* y) { return x->l < y->l; }),
+                      b);
     }
-    if (active.empty()) continue;
+    // The strip ends at the next edge: a bottom of the rectangles across it or the next top.
+    int bottom = next < Boxes.size() ? Boxes[next].t : INT_MAX;
     spans.clear();
     for (const Box* b : active) {
+      bottom = std::min(bottom, b->b);
       if (!spans.empty() && b->l <= spans.back().second)
         spans.back().second = std::max(spans.back().second, b->r);
       else
@@ -158,6 +157,8 @@ QRegion UnionOf(std::vector<Box>& Boxes) {
       for (const auto& [l, r] : spans) out.emplace_back(l, top, r - l, bottom - top);
     }
     bandBottom = bottom;
+    top = bottom;
+    std::erase_if(active, [top](const Box* b) { return b->b <= top; });
   }
   QRegion region;
   region.setRects(out.data(), static_cast<int>(out.size()));
