@@ -16,7 +16,13 @@ std::vector<std::string> g_events;
 
 class TProbe : public TComponent {
  public:
-  explicit TProbe(TComponent* AOwner) : TComponent(AOwner), Lines(std::make_unique<TStringList>()) {}
+  explicit TProbe(TComponent* AOwner) : TComponent(AOwner), Lines(std::make_unique<TStringList>()) {
+    // Like a day list: a line it cannot take makes its change handler raise.
+    Lines->OnChange = [this](TObject*) {
+      for (int i = 0; i < Lines->Count(); ++i)
+        if (Lines->Get(i) == "bad") throw EConvertError("bad は読めません"_sj);
+    };
+  }
 
   void SetNumber(int v) {
     Number = v;
@@ -258,6 +264,9 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
       {"object F: TTestForm\n  object Probe1: TProbe\n    Text = 'open\n  end\nend\n", "(3 行): 文字列が閉じていません"},
       {"object F: TTestForm\n  Caption = 'x'\n", "end がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    Blob = {0F0}\n  end\nend\n", "16進数の桁が奇数です"},
+      // The list's change handler refuses a line when the batch of stored lines ends.
+      {"object F: TTestForm\n  object Probe1: TProbe\n    Lines.Strings = (\n      'a'\n      'bad')\n  end\nend\n",
+       "Unit9.desc (3 行): bad は読めません"},
       // A character code too long for any integer is out of range, not wrapped round.
       {"object F: TTestForm\n  object Probe1: TProbe\n    Text = #18446744073709551681\n  end\nend\n", "文字コードが正しくありません"},
   };
