@@ -280,6 +280,21 @@ class Parser {
  private:
   [[noreturn]] void Error(const AnsiString& message) const { reader_.Error(line_, message); }
 
+  // One more level of objects, lists and collections while it lives.
+  class Nest {
+   public:
+    explicit Nest(Parser& p) : p_(p) {
+      if (p_.depth_ >= MaxNestingDepth) p_.Error("入れ子が深すぎます"_sj);
+      ++p_.depth_;
+    }
+    ~Nest() { --p_.depth_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
   void SkipSpace() {
     while (pos_ < s_.size()) {
       char c = s_[pos_];
@@ -350,6 +365,7 @@ class Parser {
   }
 
   ObjectNode ParseObject() {
+    Nest nest(*this);
     ObjectNode node;
     node.Line = line_;
     if (!Keyword("object") && !Keyword("inherited") && !Keyword("inline")) Error("object がありません"_sj);
@@ -470,6 +486,7 @@ class Parser {
       return v;
     }
     if (c == '(') {
+      Nest nest(*this);
       ++pos_;
       v.Kind = vaList;
       while (!Take(')')) {
@@ -507,6 +524,7 @@ class Parser {
       return v;
     }
     if (c == '<') {
+      Nest nest(*this);
       ++pos_;
       v.Kind = vaCollection;
       while (!Take('>')) {
@@ -586,6 +604,7 @@ class Parser {
   const TReader& reader_;
   size_t pos_ = 0;
   int line_ = 1;
+  int depth_ = 0;
 };
 }  // namespace
 

@@ -82,6 +82,10 @@ KORINTA_EXCEPTION(EClassNotFound, EReadError);
 class TReader;
 struct TPropertyAssignment;
 
+// The deepest nesting of objects, lists and collections a description may hold; a deeper one
+// is refused with a read error.
+constexpr int MaxNestingDepth = 100;
+
 enum TValueKind { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaBinary, vaCollection };
 
 // One stored value.

@@ -145,6 +145,20 @@ TEST(ShapeDescription, ScanFindsShapedControlsPicturesAndStoredData) {
                std::runtime_error);
 }
 
+// The scanner takes objects as deep as the reader does and refuses deeper ones, also far
+// deeper ones, with its error.
+TEST(ShapeDescription, ScanRefusesObjectsNestedBeyondTheReadersLimit) {
+  auto nested = [](int Depth) {
+    std::string text;
+    for (int i = 0; i < Depth; ++i) text += "object TPanel\n";
+    for (int i = 0; i < Depth; ++i) text += "end\n";
+    return text;
+  };
+  EXPECT_NO_THROW(rgndata::ScanDescription(nested(MaxNestingDepth)));
+  EXPECT_THROW(rgndata::ScanDescription(nested(MaxNestingDepth + 1)), std::runtime_error);
+  EXPECT_THROW(rgndata::ScanDescription(nested(20000)), std::runtime_error);
+}
+
 TEST(ShapeDescription, RefreshWritesWhatTheConversionGivesAndKeepsTheRest) {
   Workspace w;
   const std::string report = rgndata::CheckDescriptionFile(w.desc);

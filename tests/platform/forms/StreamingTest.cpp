@@ -284,6 +284,51 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
   }
 }
 
+namespace {
+// Depth objects, each inside the one before, in a form.
+std::string NestedPanels(int Depth) {
+  std::string text = "object F: TTestForm\n";
+  for (int i = 1; i < Depth; ++i) text += "object TTestPanel\n";
+  for (int i = 1; i < Depth; ++i) text += "end\n";
+  return text + "end\n";
+}
+
+std::string Repeated(const std::string& Part, int Count) {
+  std::string s;
+  for (int i = 0; i < Count; ++i) s += Part;
+  return s;
+}
+}  // namespace
+
+// Nesting deeper than the reader takes is a read error, not the end of the stack.
+TEST(FormsStreaming, NestingBeyondTheLimitIsRefused) {
+  RegisterTestClasses();
+  {
+    TTestForm form(nullptr);
+    ReadComponentText(&form, NestedPanels(MaxNestingDepth), "");
+    int depth = 1;
+    for (TWinControl* c = &form; c->ControlCount() > 0; c = dynamic_cast<TWinControl*>(c->Controls(0))) ++depth;
+    EXPECT_EQ(depth, MaxNestingDepth);
+  }
+  const int deep = 20000;
+  const std::string probe = "object F: TTestForm\n  object Probe1: TProbe\n    ";
+  const std::string cases[] = {
+      NestedPanels(MaxNestingDepth + 1),
+      NestedPanels(deep),
+      probe + "Lines.Strings = " + Repeated("(", deep) + Repeated(")", deep) + "\n  end\nend\n",
+      probe + "Lines.Strings = " + Repeated("<item Tag = ", deep) + "1" + Repeated(" end>", deep) + "\n  end\nend\n",
+  };
+  for (const std::string& text : cases) {
+    TTestForm form(nullptr);
+    try {
+      ReadComponentText(&form, text, "");
+      ADD_FAILURE() << text.substr(0, 80);
+    } catch (const EReadError& e) {
+      EXPECT_NE(SjisToUtf8(e.Message()).find("入れ子が深すぎます"), std::string::npos) << SjisToUtf8(e.Message());
+    }
+  }
+}
+
 TEST(FormsStreaming, TheLayersOwnClassesAreThere) {
   for (const char* name : {"TForm", "TTimer", "TPopupMenu", "TMenuItem"}) EXPECT_NE(FindClassInfo(name), nullptr) << name;
   TForm form(nullptr);
