@@ -239,6 +239,10 @@ bool TPublishedTable::HasField(const AnsiString& Name) const {
   return false;
 }
 
+void TPublishedTable::ForEachField(const std::function<void(const AnsiString&, const TComponent*)>& Fn) const {
+  for (const FieldEntry& f : fields_) Fn(f.Name, f.Get());
+}
+
 bool TPublishedTable::BindField(const AnsiString& Name, TComponent* Component) {
   for (FieldEntry& f : fields_)
     if (AnsiSameText(f.Name, Name)) {
@@ -632,6 +636,10 @@ struct TReader::Impl {
     line = node.Line;
     const TClassInfo* ci = FindClassInfo(node.ClassName);
     if (!ci || !ci->Create) r.Error(node.Line, Format("クラス %s が見つかりません"_sj, node.ClassName));
+    // A named component binds the form's field of that name; in a form that publishes fields a
+    // name without one is a mistake. A form without any finds its components by name only.
+    if (!node.Name.empty() && table->FieldCount() > 0 && !table->HasField(node.Name))
+      r.Error(node.Line, Format("フィールド %s がありません"_sj, node.Name));
     TComponent* c = ci->Create(r.root_);
     c->SetComponentStateItem(csLoading, true);
     loaded.push_back(c);

@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/components/ShapeRgnDataCheck.h"
 #include "tests/components/ShapeTestSupport.h"
+#include "tests/support/PublishedFields.h"
 #include "tools/RgnDataSync.h"
 
 using namespace shapes_test;
@@ -100,6 +101,7 @@ TEST(ShapeDescription, FixtureHoldsWhatTheConversionGives) {
 
   TShapeForm form(nullptr);
   ReadComponentResource(&form, FromSystemPath(kFixture));
+  EXPECT_TRUE(korinta::test::EveryPublishedFieldSet(&form));
   ASSERT_TRUE(form.Rgn1 && form.RgnBtn1 && form.Clock1);
   EXPECT_EQ(form.Rgn1->RgnData(), Convert(kFixtureFolder + "/caption.bmp"));
   EXPECT_EQ(form.RgnBtn1->RgnData(), Convert(kFixtureFolder + "/button.bmp"));

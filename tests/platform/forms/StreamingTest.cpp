@@ -10,6 +10,7 @@
 #include "platform/forms/Streaming.h"
 #include "platform/forms/Timers.h"
 #include "platform/rtl/Sjis.h"
+#include "tests/support/PublishedFields.h"
 
 namespace {
 std::vector<std::string> g_events;
@@ -89,6 +90,7 @@ class TTestForm : public TForm {
   TProbe* Probe1 = nullptr;
   TProbe* Probe2 = nullptr;
   TTestPanel* Panel1 = nullptr;
+  TTestPanel* Inner = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
   TMenuItem* Item1 = nullptr;
   int pings = 0;
@@ -99,7 +101,7 @@ class TTestForm : public TForm {
 
  protected:
   void DeclarePublished(TPublishedTable& P) override {
-    P.Field("Probe1", Probe1).Field("Probe2", Probe2).Field("Panel1", Panel1);
+    P.Field("Probe1", Probe1).Field("Probe2", Probe2).Field("Panel1", Panel1).Field("Inner", Inner);
     P.Field("PopupMenu1", PopupMenu1).Field("Item1", Item1);
     P.Method("ProbePing", &TTestForm::ProbePing)
         .Method("FormCreate", &TTestForm::FormCreate)
@@ -208,8 +210,9 @@ TEST(FormsStreaming, ReadsPropertiesInStoredOrderThenLoadedOncePerComponent) {
   ASSERT_NE(form.Panel1, nullptr);
   EXPECT_EQ(form.Panel1->Parent(), &form);
   EXPECT_EQ(form.Panel1->Width(), 200);  // aligned once loading ended
-  auto* inner = dynamic_cast<TTestPanel*>(form.FindComponent("Inner"));
+  TTestPanel* inner = form.Inner;
   ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(form.FindComponent("Inner"), inner);
   EXPECT_EQ(inner->Parent(), form.Panel1);
   EXPECT_EQ(inner->Owner(), &form);
   EXPECT_EQ(inner->Width(), 200);
@@ -255,6 +258,10 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
   const Case cases[] = {
       {"object F: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", "(2 行): クラス TNoSuchClass が見つかりません"},
       {"object F: TTestForm\n  Nonsense = 1\nend\n", "(2 行): プロパティ Nonsense がありません"},
+      // A name the form does not publish (a mistyped field name) binds nothing: refused.
+      {"object F: TTestForm\n  object Probe3: TProbe\n  end\nend\n", "(2 行): フィールド Probe3 がありません"},
+      {"object F: TTestForm\n  object Panel1: TTestPanel\n    object Inner: TTestPanel\n    end\n"
+       "    object Iner: TTestPanel\n    end\n  end\nend\n", "(5 行): フィールド Iner がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    Font.Nothing = 1\n  end\nend\n", "(3 行): プロパティ Font.Nothing"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    OnPing = NoHandler\n  end\nend\n", "メソッド NoHandler がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    OnPing = WrongShape\n  end\nend\n", "メソッド WrongShape の型が OnPing に合いません"},
@@ -327,6 +334,19 @@ TEST(FormsStreaming, NestingBeyondTheLimitIsRefused) {
       EXPECT_NE(SjisToUtf8(e.Message()).find("入れ子が深すぎます"), std::string::npos) << SjisToUtf8(e.Message());
     }
   }
+}
+
+// The check run over every stored description names the published fields left null.
+TEST(FormsStreaming, TheFieldCheckNamesEveryFieldTheDescriptionNeverSets) {
+  RegisterTestClasses();
+  TTestForm form(nullptr);
+  ReadComponentText(&form, "object F: TTestForm\n  object Probe2: TProbe\n  end\nend\n", "");
+  ::testing::AssertionResult r = korinta::test::EveryPublishedFieldSet(&form);
+  EXPECT_FALSE(r);
+  EXPECT_STREQ(r.message(), "F: no component was read into Probe1, Panel1, Inner, PopupMenu1, Item1");
+  TTestForm full(nullptr);
+  ReadComponentText(&full, kForm, "");
+  EXPECT_TRUE(korinta::test::EveryPublishedFieldSet(&full));
 }
 
 TEST(FormsStreaming, TheLayersOwnClassesAreThere) {
