@@ -58,9 +58,9 @@
 //
 // Reading: each object is created through the registry with the root as owner, named (which
 // binds the root's field of that name; when the root publishes fields, a name that is none of
-// them is a read error), given its parent, then its properties are set in stored
-// order. References are resolved after the whole tree is read; then every component gets
-// Loaded once (the children in creation order, the root last). All are csLoading meanwhile.
+// them is a read error), given its parent, then its properties are set in stored order.
+// References are resolved after the whole tree is read; then every component gets Loaded once
+// (the children in creation order, the root last). All are csLoading meanwhile.
 #include <any>
 #include <functional>
 #include <initializer_list>

@@ -10,7 +10,6 @@ void ListIndexError(int Index) { throw EStringListError(Format("ﾘｽﾄのｲ�
 
 namespace {
 inline bool IsBlank(unsigned char c) { return c >= 1 && c <= 0x20; }
-
 }  // namespace
 
 std::vector<AnsiString> SplitCommaText(const AnsiString& Value) {
