@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -15,6 +16,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/Streaming.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Sjis.h"
 #include "tests/support/FormsTestUtil.h"
@@ -186,6 +188,37 @@ TEST(ControlsDatePicker, DateOnlyInTheShortDateFormat) {
   q->setDate(QDate(2001, 4, 9));  // as the user's calendar choice
   EXPECT_EQ(date->Date(), EncodeDate(2001, 4, 9));
   EXPECT_EQ(changes, 1);
+}
+
+namespace {
+class TPickerForm : public TForm {
+ public:
+  using TForm::TForm;
+  TDateTimePicker* DateTimePicker1 = nullptr;
+
+ protected:
+  void DeclarePublished(TPublishedTable& P) override { P.Field("DateTimePicker1", DateTimePicker1); }
+};
+}  // namespace
+
+// A value with no date is refused and the picker keeps its date, set in code or stored.
+TEST(ControlsDatePicker, AValueOutsideTheDateRangeIsRefused) {
+  TForm form(nullptr);
+  auto* date = Put<TDateTimePicker>(&form, 0, 0, 97, 17);
+  date->SetDate(EncodeDate(2001, 4, 11));
+  form.Show();
+  for (double v : {1e19, -1e19, 2958466.0, double(NAN), double(INFINITY)}) {
+    SCOPED_TRACE(v);
+    EXPECT_THROW(date->SetDate(v), EConvertError);
+    EXPECT_EQ(date->Date(), EncodeDate(2001, 4, 11));
+    EXPECT_EQ(static_cast<QDateEdit*>(date->Handle())->date(), QDate(2001, 4, 11));
+  }
+  TPickerForm stored(nullptr);
+  EXPECT_THROW(ReadComponentText(&stored,
+                                 "object F: TForm\n  object DateTimePicker1: TDateTimePicker\n"
+                                 "    Date = 1e19\n  end\nend\n",
+                                 ""),
+               EConvertError);
 }
 
 TEST(ControlsLocale, AbbreviatedWeekdayNamesSundayFirst) {
