@@ -177,6 +177,12 @@ bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsSjisLeadByte(x)) {
+      // Equal lead bytes keep both texts at the same character; the second byte never folds.
+      if (x != y || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+      continue;
+    }
     if (x >= 'a' && x <= 'z') x -= 0x20;
     if (y >= 'a' && y <= 'z') y -= 0x20;
     if (x != y) return false;

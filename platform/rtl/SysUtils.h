@@ -77,7 +77,8 @@ AnsiString IntToStr(long long value);
 // Case-blind comparison by the user's locale (case folded, then collated); 0 when equal.
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
-// Case-blind for A to Z only; every other byte (Shift-JIS included) must be equal.
+// Case-blind for the single-byte letters A to Z only; every other byte must be equal, the second
+// byte of a double-byte character included.
 bool SameText(std::string_view a, std::string_view b);
 
 // Paths are Shift-JIS bytes with "/" between folders; they become UTF-8 at the file system.

@@ -77,3 +77,27 @@ TEST(Compare, CaseBlindByLocale) {
   EXPECT_FALSE(SameText(SJ("Ｙａｍａｄａ"), SJ("ｙａｍａｄａ")));
   EXPECT_FALSE(SameText("ab", "abc"));
 }
+
+// Only single-byte characters fold; a double-byte character's second byte is compared as it is.
+TEST(Compare, SameTextFoldsOnlySingleByteLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"ア", "ヂ", false},             // 83 41 and 83 61
+      {"Server", "SERVER", true},
+      {"ｱServer", "ｱserver", true},     // a half-width kana is one byte
+      {"アServer", "アserver", true},
+      {"Pos.ア", "POS.ヂ", false},
+      {"Aア", "aア", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(SameText(SJ(c.a), SJ(c.b)), c.same);
+  }
+  // A lead byte at the very end, and a lead byte that swallows a letter.
+  EXPECT_TRUE(SameText("a\x83", "A\x83"));
+  EXPECT_FALSE(SameText("\x83" "A" "b", "\x83" "a" "B"));
+  EXPECT_TRUE(SameText("\x83" "A" "b", "\x83" "A" "B"));
+}
