@@ -102,5 +102,8 @@ std::vector<AnsiString> ListSubFolders(const AnsiString& folder);
 // A whole file's bytes; a file that is missing or cannot be read raises EFOpenError.
 AnsiString LoadFileBytes(const AnsiString& path);
 // Replaces a file whole through a temporary file in the same folder and a rename, so that the
-// old content stays when anything fails; a failure raises EFCreateError.
+// old content stays when anything fails; the old file's mode (and owner, where allowed) is kept.
+// A symbolic link is followed to its target. A file that is no plain file, cannot be read, or is
+// read-only (all write bits clear, also for root) is refused; where the folder takes no new file,
+// a writable file is written in place instead. A failure raises EFCreateError.
 void SaveFileBytes(const AnsiString& path, std::string_view bytes);
