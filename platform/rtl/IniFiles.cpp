@@ -38,9 +38,16 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
 // Reads the file; false when it does not exist. Errno tells other failures.
 bool ReadAll(const AnsiString& path, AnsiString& bytes, bool& unreadable) {
   unreadable = false;
-  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe standing at the path would hold the open until someone writes.
+  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     unreadable = errno != ENOENT && errno != ENOTDIR;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    unreadable = true;
+    ::close(fd);
     return false;
   }
   char buf[16384];

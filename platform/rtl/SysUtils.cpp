@@ -266,9 +266,10 @@ std::vector<AnsiString> ListSubFolders(const AnsiString& folder) {
 }
 
 AnsiString LoadFileBytes(const AnsiString& path) {
-  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe standing at the path would hold the open until someone writes.
+  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
     throw EFOpenError(Format("ファイル %s を開けません"_sj, path));
   }

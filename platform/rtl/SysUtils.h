@@ -99,7 +99,7 @@ AnsiString WindowsDirectory();
 // The names of the sub-folders of Folder, "." and ".." left out, in the order the system lists them.
 std::vector<AnsiString> ListSubFolders(const AnsiString& folder);
 
-// A whole file's bytes; a file that is missing or cannot be read raises EFOpenError.
+// A whole file's bytes; a file that is missing, no plain file or cannot be read raises EFOpenError.
 AnsiString LoadFileBytes(const AnsiString& path);
 // Replaces a file whole through a temporary file in the same folder and a rename, so that the
 // old content stays when anything fails; the old file's mode (and owner, where allowed) is kept.

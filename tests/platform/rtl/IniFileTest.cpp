@@ -88,6 +88,10 @@ TEST(IniFile, UnreadableFileIsNeverReplaced) {
   TIniFile blocked(dir.File("dir.ini"));
   EXPECT_THROW(blocked.WriteString("S", "K", "v"), EIniFileException);
   EXPECT_TRUE(DirectoryExists(dir.File("dir.ini")));
+  ::mkfifo(dir.File("fifo.ini").c_str(), 0600);  // nobody writes into it: a blocking open would hang
+  TIniFile fifo(dir.File("fifo.ini"));
+  EXPECT_EQ(fifo.ReadString("S", "K", "d"), "d");
+  EXPECT_THROW(fifo.WriteString("S", "K", "v"), EIniFileException);
   // A file its user may write but not read (root reads every file, so the child steps down).
   ::chmod(dir.Path().c_str(), 0755);
   TIniFile ini(dir.File("a.ini"));

@@ -134,6 +134,7 @@ TEST(Files, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_THROW(SaveFileBytes(dir.File("fifo.dat"), "x"), EFCreateError);
   ::close(reader);
   EXPECT_TRUE(S_ISFIFO(StatOf(dir.File("fifo.dat")).st_mode));
+  EXPECT_THROW(LoadFileBytes(dir.File("fifo.dat")), EFOpenError);  // and loading it never waits
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo.dat", "folder.dat", "yotei.dat"}));
 }
 
