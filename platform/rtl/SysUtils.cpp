@@ -337,7 +337,8 @@ void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
   std::string tmp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
-    // A folder that takes no new file: a writable file there is written in place.
+    // A folder that takes no new file: a writable file there is written in place, the one
+    // case where a write failing half way can leave the file cut.
     bool inPlace = existing >= 0 && (errno == EACCES || errno == EPERM);
     bool ok = inPlace && WriteAll(existing, bytes) && ::ftruncate(existing, static_cast<off_t>(bytes.size())) == 0 &&
               ::fsync(existing) == 0;
