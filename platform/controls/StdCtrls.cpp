@@ -22,11 +22,17 @@ using forms_detail::Guarded;
 using forms_detail::SetBaseColor;
 
 namespace {
-// Refuses text that CP932 cannot hold or that is longer than the limit in bytes.
+// Takes CR and LF out of a one-line edit's text (typed, pasted or set); refuses text that CP932
+// cannot hold or that is longer than the limit in bytes.
 class SjisValidator : public QValidator {
  public:
   SjisValidator(QObject* parent, const int* maxLength) : QValidator(parent), maxLength_(maxLength) {}
-  State validate(QString& input, int&) const override {
+  State validate(QString& input, int& pos) const override {
+    for (qsizetype i = input.size(); i-- > 0;)
+      if (input[i] == u'\r' || input[i] == u'\n') {
+        input.remove(i, 1);
+        if (i < pos) --pos;
+      }
     AnsiString s;
     try {
       s = QStringToSjis(input);
@@ -40,6 +46,11 @@ class SjisValidator : public QValidator {
  private:
   const int* maxLength_;
 };
+// The text without CR and LF (in Shift-JIS neither is ever a second byte).
+AnsiString WithoutLineBreaks(AnsiString s) {
+  std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; });
+  return s;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -169,11 +180,12 @@ void TCustomEdit::ApplyColorToWidget() { SetBaseColor(FHandle, Color()); }
 AnsiString TCustomEdit::GetText() const { return FText; }
 
 void TCustomEdit::SetText(const AnsiString& Value) {
-  if (Value == FText) return;
-  FText = Value;
+  AnsiString text = WithoutLineBreaks(Value);
+  if (text == FText) return;
+  FText = std::move(text);
   if (QLineEdit* e = Edit()) {
     FSyncing = true;
-    e->setText(SjisToQString(Value));
+    e->setText(SjisToQString(FText));
     FSyncing = false;
     if (!ComponentState().Contains(csLoading)) Change();
   }

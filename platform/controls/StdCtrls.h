@@ -61,6 +61,7 @@ class TCustomEdit : public TWinControl {
   explicit TCustomEdit(TComponent* AOwner);
 
   AnsiString GetText() const override;
+  // The text holds no line break: CR and LF are taken out of a text set, typed or pasted.
   void SetText(const AnsiString& Value) override;
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);

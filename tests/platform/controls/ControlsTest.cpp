@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
@@ -70,6 +72,33 @@ TEST(ControlsEdit, TypingChangesTheTextAndRefusesWhatCp932CannotHold) {
   EXPECT_EQ(e->cursorPosition(), 1);
   PressKey(edit, Qt::Key_Home);
   EXPECT_EQ(e->cursorPosition(), 0);
+}
+
+// A one-line edit never holds a line break, whether set from code, pasted or inserted.
+TEST(ControlsEdit, NeverTakesLineBreaks) {
+  TForm form(nullptr);
+  auto* edit = Put<TEdit>(&form, 0, 0, 100, 20);
+  edit->SetText("1.2\r\n3.4");  // no window yet
+  EXPECT_EQ(edit->Text(), "1.23.4");
+  form.Show();
+  auto* e = static_cast<QLineEdit*>(edit->Handle());
+  EXPECT_EQ(e->text().toStdString(), "1.23.4");
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  edit->SetText("1.23.4\n");  // the same text once the break is gone
+  EXPECT_EQ(changes, 0);
+  edit->SetText("9.9.9.9\r\n[Skin]\r\nPath=Evil");
+  EXPECT_EQ(edit->Text(), "9.9.9.9[Skin]Path=Evil");
+  EXPECT_EQ(e->text().toStdString(), "9.9.9.9[Skin]Path=Evil");
+  edit->SetText("");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("年\r\n休\n"));
+  e->paste();
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "年休");
+  EXPECT_EQ(e->cursorPosition(), 2);
+  e->setCursorPosition(1);
+  e->insert("\rx\n");
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "年x休");
+  EXPECT_EQ(e->cursorPosition(), 2);
 }
 
 TEST(ControlsEdit, EscReachesKeyPressAs27) {
