@@ -16,8 +16,22 @@ void TProCustomListBox::SetHorzScrollExtent(std::uint32_t Value) {
   RecalcMaxWidth();
 }
 
-std::uint16_t TProCustomListBox::ItemWidth(const AnsiString& Text) {
-  return static_cast<std::uint16_t>(Canvas()->TextWidth(Text + "I") & 0xFFFF);
+std::uint16_t TProCustomListBox::ItemWidth(std::string_view Text) {
+  const TFont* font = Canvas()->Font();
+  if (font->Name() != FWidthsFontName || font->Height() != FWidthsFontHeight || font->Style() != FWidthsFontStyle) {
+    FWidths.clear();
+    FOldWidths.clear();
+    FWidthsFontName = font->Name();
+    FWidthsFontHeight = font->Height();
+    FWidthsFontStyle = font->Style();
+  }
+  if (auto it = FWidths.find(Text); it != FWidths.end()) return it->second;
+  if (auto it = FOldWidths.find(Text); it != FOldWidths.end())
+    return FWidths.insert(FOldWidths.extract(it)).position->second;
+  AnsiString text(Text);
+  auto width = static_cast<std::uint16_t>(Canvas()->TextWidth(text + "I") & 0xFFFF);
+  FWidths.emplace(std::move(text), width);
+  return width;
 }
 
 void TProCustomListBox::UpdateExtent() {
@@ -47,7 +61,7 @@ void TProCustomListBox::WndProc(TMessage& Message) {
       // The window first, so that the measuring canvas has the box's font.
       HandleNeeded();
       const char* text = reinterpret_cast<const char*>(Message.LParam);
-      std::uint16_t w = ItemWidth(text ? AnsiString(text) : AnsiString());
+      std::uint16_t w = ItemWidth(text ? std::string_view(text) : std::string_view());
       if (w > FMaxWidth) FMaxWidth = w;
       UpdateExtent();
       break;
@@ -63,6 +77,11 @@ void TProCustomListBox::WndProc(TMessage& Message) {
       break;
     }
     case LB_RESETCONTENT:
+      if (!FWidths.empty()) {
+        FOldWidths = std::move(FWidths);
+        FWidths = TWidthMap();
+        FWidths.reserve(FOldWidths.size());
+      }
       FMaxWidth = 0;
       UpdateExtent();
       break;
