@@ -19,19 +19,17 @@ void TProCustomListBox::SetHorzScrollExtent(std::uint32_t Value) {
 std::uint16_t TProCustomListBox::ItemWidth(std::string_view Text) {
   const TFont* font = Canvas()->Font();
   if (font->Name() != FWidthsFontName || font->Height() != FWidthsFontHeight || font->Style() != FWidthsFontStyle) {
-    FWidths.clear();
-    FOldWidths.clear();
+    FWidths.Clear();
     FWidthsFontName = font->Name();
     FWidthsFontHeight = font->Height();
     FWidthsFontStyle = font->Style();
   }
-  if (auto it = FWidths.find(Text); it != FWidths.end()) return it->second;
-  if (auto it = FOldWidths.find(Text); it != FOldWidths.end())
-    return FWidths.insert(FOldWidths.extract(it)).position->second;
-  AnsiString text(Text);
-  auto width = static_cast<std::uint16_t>(Canvas()->TextWidth(text + "I") & 0xFFFF);
-  FWidths.emplace(std::move(text), width);
-  return width;
+  return FWidths
+      .Get(Text,
+           [this](std::string_view t) {
+             return static_cast<std::uint16_t>(Canvas()->TextWidth(AnsiString(t) + "I") & 0xFFFF);
+           })
+      .value;
 }
 
 void TProCustomListBox::UpdateExtent() {
@@ -77,11 +75,7 @@ void TProCustomListBox::WndProc(TMessage& Message) {
       break;
     }
     case LB_RESETCONTENT:
-      if (!FWidths.empty()) {
-        FOldWidths = std::move(FWidths);
-        FWidths = TWidthMap();
-        FWidths.reserve(FOldWidths.size());
-      }
+      FWidths.Cleared();
       FMaxWidth = 0;
       UpdateExtent();
       break;

@@ -10,10 +10,9 @@
 // The box's window is made when the extent is first set (at the first item): the box must have
 // a parent by then.
 #include <cstdint>
-#include <functional>
 #include <string_view>
-#include <unordered_map>
 
+#include "platform/controls/ListBoxTextCache.h"
 #include "platform/controls/StdCtrls.h"
 
 class TProCustomListBox : public TCustomListBox {
@@ -40,14 +39,8 @@ class TProCustomListBox : public TCustomListBox {
   bool FAutoHorzScroll = true;
   std::uint32_t FHorzScrollExtent = 0;
   std::uint16_t FMaxWidth = 0;
-  // Widths measured since the list was last cleared, and those from before it; both in the
-  // measuring font named by the three fields after them.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  using TWidthMap = std::unordered_map<AnsiString, std::uint16_t, TextHash, std::equal_to<>>;
-  TWidthMap FWidths, FOldWidths;
+  // Widths measured, in the measuring font named by the three fields after it.
+  TListBoxTextCache<std::uint16_t> FWidths;
   AnsiString FWidthsFontName;
   int FWidthsFontHeight = 0;
   TFontStyles FWidthsFontStyle;

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
+#include "platform/controls/ListBoxTextCache.h"
 #include "platform/forms/QtBridge.h"
 #include "platform/rtl/Sjis.h"
 #include "platform/rtl/SysUtils.h"
@@ -468,40 +468,26 @@ void TButton::CMTextChanged(TMessage&) {
 // TCustomListBox
 
 namespace {
-// Sort keys of the texts added to a sorted box in updates, kept from one clearing of the list to
-// the next so that a refill with much the same lines finds them again. An entry also keeps its
-// rank among the lines of the last placing: two entries ranked in the same placing compare by
-// their ranks alone.
+// Sort keys of the texts added to a sorted box in updates. An entry also keeps its rank among the
+// lines of the last placing: two entries ranked in the same placing compare by their ranks.
+struct SortKeyValue {
+  AnsiTextSortKey key;
+  std::uint32_t placing = 0;  // 0: never placed
+  std::uint32_t rank = 0;     // the place of the first of its equal lines
+};
+
 class SortKeyCache {
  public:
-  struct Entry {
-    explicit Entry(const AnsiString& Text) : key(Text) {}
-    AnsiTextSortKey key;
-    std::uint32_t placing = 0;  // 0: never placed
-    std::uint32_t rank = 0;     // the place of the first of the equal lines
-  };
-
-  Entry& Get(const AnsiString& Text) {
-    if (auto it = current_.find(Text); it != current_.end()) return *it->second;
-    if (auto it = previous_.find(Text); it != previous_.end())
-      return *current_.insert(previous_.extract(it)).position->second;
-    auto entry = std::make_unique<Entry>(Text);
-    std::string_view name = entry->key.Text();
-    return *current_.emplace(name, std::move(entry)).first->second;
+  using Entry = TListBoxTextCache<SortKeyValue>::Entry;
+  Entry& Get(std::string_view Text) {
+    return cache_.Get(Text, [](std::string_view t) { return SortKeyValue{AnsiTextSortKey(AnsiString(t))}; });
   }
-  // The list was emptied: what was used before it is kept one more round.
-  void Cleared() {
-    if (current_.empty()) return;
-    previous_ = std::move(current_);
-    current_ = Map();
-    current_.reserve(previous_.size());
-  }
+  void Cleared() { cache_.Cleared(); }
 
   std::uint32_t lastPlacing = 0;
 
  private:
-  using Map = std::unordered_map<std::string_view, std::unique_ptr<Entry>>;
-  Map current_, previous_;
+  TListBoxTextCache<SortKeyValue> cache_;
 };
 
 // The lines of a sorted box during an update: the items that stood when collecting began
@@ -523,7 +509,7 @@ struct SortedLines {
 
   int Compare(std::uint32_t a, std::uint32_t b) const {
     if (ranks[a] != kNoRank && ranks[b] != kNoRank) return ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
-    return entries[a]->key.Compare(entries[b]->key);
+    return entries[a]->value.key.Compare(entries[b]->value.key);
   }
 
   // Starts with the box's items; false when they are not in order (then each line must still be
@@ -573,8 +559,8 @@ struct SortedLines {
     for (const auto& block : blocks)
       for (std::uint32_t line : block) {
         if (place == 0 || Compare(previous, line) != 0) rank = place;
-        entries[line]->placing = placing;
-        entries[line]->rank = rank;
+        entries[line]->value.placing = placing;
+        entries[line]->value.rank = rank;
         previous = line;
         ++place;
       }
@@ -583,7 +569,7 @@ struct SortedLines {
  private:
   void Take(SortKeyCache::Entry& e, const SortKeyCache& cache) {
     entries.push_back(&e);
-    ranks.push_back(e.placing != 0 && e.placing == cache.lastPlacing ? e.rank : kNoRank);
+    ranks.push_back(e.value.placing != 0 && e.value.placing == cache.lastPlacing ? e.value.rank : kNoRank);
   }
 };
 }  // namespace
