@@ -46,8 +46,9 @@ class TListBoxTextCache {
   // rest goes. Entries handed out before stay valid only while no round ends.
   void Cleared() {
     if (used_.empty()) return;
-    last_ = std::move(used_);
+    last_.swap(used_);
     used_.clear();
+    used_.reserve(last_.size());
     next_ = 0;
     ++round_;
     if (entries_.size() > 2 * distinct_) Compact();

@@ -513,9 +513,12 @@ struct SortedLines {
   }
 
   // Starts with the box's items; false when they are not in order (then each line must still be
-  // added at its place by a binary search).
-  bool Begin(const std::vector<AnsiString>& items, SortKeyCache& cache) {
+  // added at its place by a binary search). Room is made for as many more lines as Expected.
+  bool Begin(const std::vector<AnsiString>& items, SortKeyCache& cache, size_t expected) {
     Reset();
+    added.reserve(expected);
+    entries.reserve(items.size() + expected);
+    ranks.reserve(items.size() + expected);
     for (const AnsiString& s : items) {
       Take(cache.Get(s), cache);
       auto n = static_cast<std::uint32_t>(entries.size());
@@ -598,10 +601,12 @@ struct TCustomListBox::Model : QAbstractListModel {
     items.erase(items.begin() + row);
     endRemoveRows();
   }
-  void Reset(std::vector<AnsiString> v) {
+  // Gives back the lines it held.
+  std::vector<AnsiString> Reset(std::vector<AnsiString> v) {
     beginResetModel();
-    items = std::move(v);
+    items.swap(v);
     endResetModel();
+    return v;
   }
   void Relayout() {
     emit layoutAboutToBeChanged();
@@ -613,7 +618,8 @@ struct TCustomListBox::Model : QAbstractListModel {
   QItemSelectionModel selection;
   SortKeyCache keys;
   SortedLines collected;
-  bool collectRefused = false;  // this update adds one by one
+  std::vector<AnsiString> spare;  // lines cleared in this update, whose storage the lines added take
+  bool collectRefused = false;    // this update adds one by one
   bool placePosted = false;
 };
 
@@ -649,6 +655,7 @@ void TCustomListBox::PlaceCollectedLines() {
 void TListBoxStrings::SetUpdateState(bool Updating) {
   if (Updating) return;
   box_->FModel->collectRefused = false;
+  box_->FModel->spare = {};
   box_->PlaceCollectedLines();
 }
 
@@ -819,10 +826,16 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       if (TComponent::Exists(this)) DblClick();
       return;
     case LB_ADDSTRING: {
-      AnsiString s = text();
       if (FSorted && FItems->UpdateCount() > 0 && !m.collectRefused) {
-        if (!m.collected.Active() && !m.collected.Begin(m.items, m.keys)) m.collectRefused = true;
+        if (!m.collected.Active() && !m.collected.Begin(m.items, m.keys, m.spare.size())) m.collectRefused = true;
         if (m.collected.Active()) {
+          AnsiString s;
+          if (!m.spare.empty()) {
+            s = std::move(m.spare.back());
+            m.spare.pop_back();
+          }
+          const char* p = reinterpret_cast<const char*>(Message.LParam);
+          s.assign(p ? p : "");
           Message.Result = static_cast<LRESULT>(m.collected.Add(std::move(s), m.keys));
           // Lines left collected by an update that never ends are shown once the event loop runs.
           if (QListView* v = View(); v && !m.placePosted) {
@@ -836,6 +849,7 @@ void TCustomListBox::Dispatch(TMessage& Message) {
           return;
         }
       }
+      AnsiString s = text();
       int row = count;
       if (FSorted)
         row = static_cast<int>(std::upper_bound(m.items.begin(), m.items.end(), s,
@@ -877,7 +891,10 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       m.keys.Cleared();
       FSelecting = true;
       m.selection.clear();
-      m.Reset({});
+      if (FSorted && FItems->UpdateCount() > 0)
+        m.spare = m.Reset({});
+      else
+        m.Reset({});
       FSelecting = false;
       FTopIndex = 0;
       return;
