@@ -722,6 +722,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
 
 QWidget* TCustomListBox::CreateWidget(QWidget* ParentWidget, const TCreateParams& Params) {
   FHorzScroll = (Params.Style & WS_HSCROLL) != 0;
+  FModel->placePosted = false;  // a placing posted for an earlier view went with it
   auto* v = new QListView(ParentWidget);
   v->setModel(FModel.get());
   v->setSelectionModel(&FModel->selection);

@@ -96,6 +96,7 @@ class AnsiTextSortKey {
   AnsiString text_;
   std::unique_ptr<Collated> collated_;
 };
+
 // Case-blind for A to Z only; every other byte (Shift-JIS included) must be equal.
 bool SameText(std::string_view a, std::string_view b);
 
