@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/ListBoxTextCache.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Random.h"
@@ -380,4 +381,54 @@ TEST(ControlsListBoxBatch, AnUnsortedBoxAddsAtTheEndAsBefore) {
   EXPECT_EQ(view->model()->rowCount(), 2);
   f.box->Items()->EndUpdate();
   EXPECT_EQ(Lines(f.box->Items()), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(ControlsListBoxBatch, TheTextCacheKeepsValuesForOneRoundAfterTheListIsCleared) {
+  TListBoxTextCache<int> cache;
+  int made = 0;
+  auto get = [&](std::string_view t) { return cache.Get(t, [&](std::string_view) { return ++made; }).value; };
+  EXPECT_EQ(get("a"), 1);
+  EXPECT_EQ(get("b"), 2);
+  EXPECT_EQ(get("a"), 1);  // found again in the same round
+  cache.Cleared();
+  // The next round finds them, in the order of the last round or out of it.
+  EXPECT_EQ(get("b"), 2);
+  EXPECT_EQ(get("c"), 3);
+  EXPECT_EQ(get("b"), 2);
+  cache.Cleared();
+  cache.Cleared();  // clearing an empty list loses nothing
+  EXPECT_EQ(get("c"), 3);
+  cache.Cleared();
+  // "a", unused since, goes once the kept entries outnumber twice those of the last round.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(get("c"), 3);
+    cache.Cleared();
+  }
+  EXPECT_EQ(get("a"), 4);
+  cache.Clear();
+  EXPECT_EQ(get("c"), 5);
+}
+
+TEST(ControlsListBoxBatch, RefillsThatComeAndGoKeepTheOrder) {
+  // Rounds that drop and bring back lines, so that kept keys are found out of order, made anew
+  // and let go of.
+  std::vector<AnsiString> pool;
+  for (const auto& t : OrderTables()) pool.insert(pool.end(), t.begin(), t.end());
+  SortedBox batch;
+  RandSeed = 3;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<AnsiString> lines;
+    for (size_t i = 0; i < pool.size(); ++i)
+      if (Random(3) != 0) lines.push_back(pool[(i + static_cast<size_t>(round)) % pool.size()]);
+    SortedBox fresh;
+    std::vector<int> places = fresh.Fill(lines, false);
+    batch.box->Items()->BeginUpdate();
+    batch.box->Items()->Clear();
+    std::vector<int> batchPlaces;
+    for (const AnsiString& s : lines) batchPlaces.push_back(batch.box->Items()->Add(s));
+    batch.box->Items()->EndUpdate();
+    EXPECT_EQ(batchPlaces, places);
+    EXPECT_EQ(batch.Items(), fresh.Items());
+  }
 }
