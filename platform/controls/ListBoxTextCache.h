@@ -2,20 +2,20 @@
 // Values worked out from the texts of a list box's lines (sort keys, widths), kept from one
 // clearing of the list to the next: a refill with much the same lines finds each one again,
 // and when they come in the order of the last round, without hashing.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/rtl/AnsiString.h"
-
 template <class V>
 class TListBoxTextCache {
  public:
   struct Entry {
-    AnsiString text;
+    std::string_view text;  // in the cache's own storage
     V value;
     std::uint32_t round = 0;  // the last round that used it
     std::uint32_t place = 0;  // its last place in that round's order of use
@@ -32,8 +32,9 @@ class TListBoxTextCache {
       e = it->second;
       if (e->round + 1 == round_) next_ = e->place + 1;
     } else {
-      e = &entries_.emplace_back(Entry{AnsiString(Text), make(Text)});
-      index_.emplace(std::string_view(e->text), e);
+      V value = make(Text);
+      e = &entries_.emplace_back(Entry{texts_.Store(Text), std::move(value)});
+      index_.emplace(e->text, e);
     }
     if (e->round != round_) ++distinct_;
     e->round = round_;
@@ -59,6 +60,7 @@ class TListBoxTextCache {
   void Clear() {
     index_.clear();
     entries_.clear();
+    texts_ = Texts();
     last_.clear();
     used_.clear();
     next_ = 0;
@@ -69,18 +71,47 @@ class TListBoxTextCache {
   // Keeps only the entries of the last round, when the others have become as many.
   void Compact() {
     std::deque<Entry> live;
+    Texts texts;
     index_.clear();
     for (Entry*& e : last_) {
       if (!e->movedTo) {
         Entry& k = live.emplace_back(std::move(*e));
+        k.text = texts.Store(k.text);
         e->movedTo = &k;
-        index_.emplace(std::string_view(k.text), &k);
+        index_.emplace(k.text, &k);
       }
       e = e->movedTo;
     }
     entries_ = std::move(live);
+    texts_ = std::move(texts);
   }
 
+  // The texts one after another in large pieces, so that a round in the order of the last one
+  // reads them in order.
+  class Texts {
+   public:
+    std::string_view Store(std::string_view Text) {
+      if (pieces_.empty() || Text.size() > room_) {
+        size_t size = std::max(kPiece, Text.size());
+        pieces_.push_back(std::make_unique<char[]>(size));
+        next_ = pieces_.back().get();
+        room_ = size;
+      }
+      char* at = next_;
+      std::copy(Text.begin(), Text.end(), at);
+      next_ += Text.size();
+      room_ -= Text.size();
+      return {at, Text.size()};
+    }
+
+   private:
+    static constexpr size_t kPiece = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> pieces_;
+    char* next_ = nullptr;
+    size_t room_ = 0;
+  };
+
+  Texts texts_;
   std::deque<Entry> entries_;
   std::unordered_map<std::string_view, Entry*> index_;
   std::vector<Entry*> last_, used_;  // the last round's uses and this round's, in order

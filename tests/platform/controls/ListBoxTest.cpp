@@ -247,8 +247,12 @@ TEST(ControlsListBoxBatch, TheSortKeyComparesAsAnsiCompareTextAndIsAStrictWeakOr
       for (size_t k = 0; k < all.size(); ++k) {
         int d = keys[j].Compare(keys[k]);
         // Order and equality both carry over.
-        if (c < 0 && d < 0) ASSERT_LT(keys[i].Compare(keys[k]), 0);
-        if (c == 0 && d == 0) ASSERT_EQ(keys[i].Compare(keys[k]), 0);
+        if (c < 0 && d < 0) {
+          ASSERT_LT(keys[i].Compare(keys[k]), 0);
+        }
+        if (c == 0 && d == 0) {
+          ASSERT_EQ(keys[i].Compare(keys[k]), 0);
+        }
       }
     }
   }
