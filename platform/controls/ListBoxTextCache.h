@@ -68,7 +68,7 @@ class TListBoxTextCache {
   }
 
  private:
-  // Keeps only the entries of the last round, when the others have become as many.
+  // Keeps only the entries of the last round (called when the others outnumber them).
   void Compact() {
     std::deque<Entry> live;
     Texts texts;
