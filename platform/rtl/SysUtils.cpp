@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
-Exception::Exception(AnsiString message) : message_(std::move(message)), utf8_(SjisToUtf8(message_)) {}
+Exception::Exception(AnsiString message) : FMessage(std::move(message)), FUtf8(SjisToUtf8(FMessage)) {}
 
 void Exception::SetMessage(AnsiString message) {
-  message_ = std::move(message);
-  utf8_ = SjisToUtf8(message_);
+  FMessage = std::move(message);
+  FUtf8 = SjisToUtf8(FMessage);
 }
 
 // ---- Format

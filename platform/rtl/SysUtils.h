@@ -14,13 +14,13 @@
 class Exception : public std::exception {
  public:
   explicit Exception(AnsiString message);
-  const AnsiString& Message() const { return message_; }
+  const AnsiString& Message() const { return FMessage; }
   void SetMessage(AnsiString message);
-  const char* what() const noexcept override { return utf8_.c_str(); }
+  const char* what() const noexcept override { return FUtf8.c_str(); }
 
  private:
-  AnsiString message_;
-  std::string utf8_;
+  AnsiString FMessage;
+  std::string FUtf8;
 };
 
 #define KORINTA_EXCEPTION(Name, Base) \

@@ -24,39 +24,39 @@ AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
 class IniKwFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    root_ = AnsiString(dir_.path().toStdString()) + "/";
+    ASSERT_TRUE(FDir.isValid());
+    FRoot = AnsiString(FDir.path().toStdString()) + "/";
     SetProgramFileName("Korinta");
-    ASSERT_EQ(::mkdir((root_ + "config").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((FRoot + "config").c_str(), 0700), 0);
     const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadConfig_ = old != nullptr;
-    if (old) oldConfig_ = old;
-    ::setenv("XDG_CONFIG_HOME", (root_ + "config").c_str(), 1);
+    FHadConfig = old != nullptr;
+    if (old) FOldConfig = old;
+    ::setenv("XDG_CONFIG_HOME", (FRoot + "config").c_str(), 1);
     RegisterIniKwClass();
   }
   void TearDown() override {
     SetProgramFileNameForTesting("");
-    if (hadConfig_)
-      ::setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
+    if (FHadConfig)
+      ::setenv("XDG_CONFIG_HOME", FOldConfig.c_str(), 1);
     else
       ::unsetenv("XDG_CONFIG_HOME");
   }
-  void SetProgramFileName(const AnsiString& Name) { SetProgramFileNameForTesting(root_ + "bin/" + Name); }
-  AnsiString ProgramDir() const { return root_ + "bin/"; }
-  AnsiString ConfigDir() const { return root_ + "config/"; }
+  void SetProgramFileName(const AnsiString& Name) { SetProgramFileNameForTesting(FRoot + "bin/" + Name); }
+  AnsiString ProgramDir() const { return FRoot + "bin/"; }
+  AnsiString ConfigDir() const { return FRoot + "config/"; }
 
   // A component on a file of the temporary folder, with the given fence.
   std::unique_ptr<TIniKw> OnFile(TIniKwFence Fence) {
     auto kw = std::make_unique<TIniKw>(nullptr);
-    kw->SetFileName(root_ + "k.ini");
+    kw->SetFileName(FRoot + "k.ini");
     kw->SetFence(Fence);
     return kw;
   }
 
-  QTemporaryDir dir_;
-  AnsiString root_;
-  bool hadConfig_ = false;
-  std::string oldConfig_;
+  QTemporaryDir FDir;
+  AnsiString FRoot;
+  bool FHadConfig = false;
+  std::string FOldConfig;
 };
 
 }  // namespace
@@ -244,7 +244,7 @@ TEST_F(IniKwFixture, PositionsAreTwoKeysOfOneSection) {
   EXPECT_EQ(control.Top(), 34);
 
   kw->WritePosition("Window", "Pos", &control);
-  EXPECT_EQ(LoadFileBytes(root_ + "k.ini"), "[Window]\r\nPos.X=12\r\nPos.Y=34\r\n");
+  EXPECT_EQ(LoadFileBytes(FRoot + "k.ini"), "[Window]\r\nPos.X=12\r\nPos.Y=34\r\n");
 
   kw->WriteRawString("Window", "Pos.X", "-40");
   kw->WriteRawString("Window", "Pos.Y", "oops");
