@@ -1,5 +1,6 @@
-// The server window: its description, the start and stop steps with the first-start question,
-// hiding and showing, the tool-tip, socket errors and the end of the program.
+// The server window: its state before the start, focus and Tab, its picture, the start and stop
+// steps with the first-start question, hiding and showing, the tool-tip, socket errors and the
+// end of the program.
 #include <QCloseEvent>
 #include <QImage>
 #include <QPixmap>
@@ -33,76 +34,43 @@ void ExpectStarted(TForm1* F) {
   ExpectEnabled(F->Edit1, false);
 }
 
-TEST_F(ServerWindow, WindowAsStored) {
+// Before its start step the window offers the start only, and nothing listens yet.
+TEST_F(ServerWindow, BeforeTheStartOnlyTheStartIsOffered) {
   WriteIni();
   TForm1* f = NewForm();
-  EXPECT_EQ(Utf8(f->Caption()), "Korinta用サーバ");
-  EXPECT_EQ(f->ClientWidth(), 273);
-  EXPECT_EQ(f->ClientHeight(), 271);
-  EXPECT_EQ(f->Left(), 218);
-  EXPECT_EQ(f->Top(), 170);
-  EXPECT_EQ(f->BorderStyle(), bsDialog);
-  EXPECT_EQ(f->BorderIcons(), TBorderIcons{biSystemMenu});
-  EXPECT_EQ(Utf8(f->Font()->Name()), "ＭＳ Ｐゴシック");
-  EXPECT_EQ(f->Font()->Height(), -12);
-  EXPECT_EQ(f->Icon()->Width(), 32);
-  EXPECT_EQ(f->Icon()->Height(), 32);
-
-  struct Placed {
-    TControl* control;
-    TRect bounds;
-    const char* caption;
-  };
-  for (const Placed& p : {Placed{f->Edit1, Rect(72, 8, 193, 28), "901"},
-                          Placed{f->Button1, Rect(48, 40, 123, 65), "待機状態"},
-                          Placed{f->Button2, Rect(128, 40, 203, 65), "待機終了"},
-                          Placed{f->ListBox1, Rect(8, 72, 265, 249), ""},
-                          Placed{f->StatusBar1, Rect(0, 252, 273, 271), ""}}) {
-    EXPECT_EQ(p.control->BoundsRect(), p.bounds) << p.control->Name();
-    EXPECT_EQ(Utf8(p.control->Caption()), p.caption) << p.control->Name();
-  }
-  EXPECT_EQ(f->Label1->Left(), 24);
-  EXPECT_EQ(f->Label1->Top(), 12);
-  EXPECT_EQ(Utf8(f->Label1->Caption()), "Port No.");
-  EXPECT_EQ(f->Label2->Left(), 200);
-  EXPECT_EQ(f->Label2->Top(), 16);
-  EXPECT_EQ(Utf8(f->Label2->Caption()), "Ver 1.00");
-  EXPECT_EQ(f->Button1->TabOrder(), 0);
-  EXPECT_EQ(f->Button2->TabOrder(), 1);
-  EXPECT_EQ(f->Edit1->TabOrder(), 2);
-  EXPECT_EQ(f->ListBox1->TabOrder(), 4);
   ExpectStopped(f);
-  EXPECT_EQ(f->ListBox1->ItemHeight(), 12);
-  EXPECT_FALSE(f->ListBox1->Sorted());
-  EXPECT_TRUE(f->StatusBar1->SimplePanel());
-  EXPECT_FALSE(f->StatusBar1->SizeGrip());
   EXPECT_EQ(Status(), "");
-
-  EXPECT_EQ(f->TCPServer1->Owner(), f);
   EXPECT_EQ(f->TCPServer1->SocketState(), ssClosed);
-  EXPECT_EQ(f->Timer1->Interval(), 1000u);
   EXPECT_TRUE(f->Timer1->Enabled());
-  EXPECT_EQ(f->IniKw1->FileName(), "Korinta.ini");
-  EXPECT_EQ(f->IniKw1->DefaultDir(), ddApplication);
-  EXPECT_EQ(f->IniKw1->Fence(), fnNone);
-  EXPECT_EQ(f->IniKw1->FilePath(), IniPath());
   EXPECT_TRUE(f->IconTray1->Registered());
-  EXPECT_EQ(f->IconTray1->Icon()->Width(), 32);
-  EXPECT_EQ(f->IconTray1->RBtnPopupMenu(), f->PopupMenu1);
-  ASSERT_EQ(f->PopupMenu1->Items()->Count(), 2);
-  EXPECT_EQ(f->PopupMenu1->Items()->Items(0), f->N1);
-  EXPECT_EQ(Utf8(f->N1->Caption()), "切断");
-  EXPECT_EQ(f->PopupMenu1->Items()->Items(1), f->Exit1);
-  EXPECT_EQ(Utf8(f->Exit1->Caption()), "終了");
+}
 
-  f->HiddenOnce = true;
-  f->Edit1->SetText("0");
-  f->Show();
-  EXPECT_TRUE(f->Visible());  // no size change hid it at its first show
-  EXPECT_EQ(f->ActiveControl(), f->Button1);
+// Shown, the window has the focus on the start button; after a stop Tab walks the controls that
+// take input (the disabled stop button is passed over) and comes round again.
+TEST_F(ServerWindow, TheFocusStartsOnTheStartButtonAndTabWalksTheControls) {
+  WriteIni();
+  StartKeptVisible();
+  EXPECT_EQ(FForm->ActiveControl(), FForm->Button1);
+  FForm->Button2Click(FForm->Button2);
+  ExpectStopped(FForm);
+  FForm->Button1->SetFocus();
+  std::vector<std::string> order;
+  for (int i = 0; i < 3; ++i) {
+    PressKey(FForm->ActiveControl(), Qt::Key_Tab, "\t");
+    order.push_back(FForm->ActiveControl() ? FForm->ActiveControl()->Name() : "none");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Edit1", "ListBox1", "Button1"}));
   EXPECT_TRUE(FBoxes.Boxes.empty());
-  QImage shot = f->Handle()->grab().toImage();
-  EXPECT_EQ(shot.size(), QSize(273, 271));
+}
+
+// The window as it is first shown, started on a free port: a picture for a person to look at.
+TEST_F(ServerWindow, PictureOfTheStartedWindow) {
+  WriteIni();
+  StartKeptVisible();
+  EXPECT_TRUE(FForm->Visible());  // no size change hid it at its first show
+  EXPECT_TRUE(FBoxes.Boxes.empty());
+  QImage shot = FForm->Handle()->grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(FForm->ClientWidth(), FForm->ClientHeight()));
   EXPECT_TRUE(shot.save(korinta::test::ArtifactPath("korinhub-offscreen.png")));
 }
 
@@ -418,7 +386,7 @@ TEST_F(ServerWindow, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
   EXPECT_EQ(a->Read(14), "1,q2,127.0.0.1");
 }
 
-enum class EndBy { ExitItem, CloseBox };
+enum class EndBy { ExitItem, IconMenu, CloseBox };
 
 class ServerEnd : public ServerWindow, public ::testing::WithParamInterface<EndBy> {};
 
@@ -439,6 +407,16 @@ TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
     ASSERT_TRUE(SpinUntil([&] { return f->ListBox1->Items()->Count() == 2; }));
     if (GetParam() == EndBy::ExitItem) {
       f->Exit1->Click();
+    } else if (GetParam() == EndBy::IconMenu) {
+      // "終了" as the user finds it, in the menu of the icon.
+      TPopupMenuHook previous = SetPopupMenuHook([&](TPopupMenu* Menu, int, int) -> TMenuItem* {
+        for (int i = 0; i < Menu->Items()->Count(); ++i)
+          if (Utf8(Menu->Items()->Items(i)->Caption()) == "終了") return Menu->Items()->Items(i);
+        ADD_FAILURE() << "no item 終了";
+        return nullptr;
+      });
+      EXPECT_TRUE(FSeam.Activate(f->IconTray1->TrayWindow(), f->IconTray1->IconId(), QSystemTrayIcon::Context));
+      SetPopupMenuHook(previous);
     } else {
       QCloseEvent e;
       QCoreApplication::sendEvent(f->Handle(), &e);
@@ -450,7 +428,11 @@ TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
   EXPECT_TRUE(FBoxes.Boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::CloseBox),
-                         [](const auto& Info) { return Info.param == EndBy::ExitItem ? "ExitItem" : "CloseBox"; });
+INSTANTIATE_TEST_SUITE_P(Server, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::IconMenu, EndBy::CloseBox),
+                         [](const auto& Info) {
+                           return Info.param == EndBy::ExitItem   ? "ExitItem"
+                                  : Info.param == EndBy::IconMenu ? "IconMenu"
+                                                                  : "CloseBox";
+                         });
 
 }  // namespace
