@@ -9,11 +9,9 @@
 
 namespace {
 
-AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 TStringList LinesOf(const std::vector<const char*>& utf8) {
   TStringList lines;
-  for (const char* l : utf8) lines.Add(SJ(l));
+  for (const char* l : utf8) lines.Add(Utf8ToSjis(l));
   return lines;
 }
 
@@ -60,7 +58,7 @@ TEST_F(DayKinds, HolidayListOfTheClient) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.day.y << '-' << c.day.m << '-' << c.day.d);
-    EXPECT_EQ(Names(c.day), SJ(c.names));
+    EXPECT_EQ(Names(c.day), Utf8ToSjis(c.names));
     EXPECT_EQ(Kinds(c.day).Contains(dkHoliday) || Kinds(c.day).Contains(dkFurikae), *c.names != 0);
   }
 }
@@ -114,8 +112,8 @@ TEST_F(DayKinds, Switches) {
 
 TEST_F(DayKinds, NamesJoinInOrderWithQuoting) {
   special = RulesOf({"2001,2001,04,29,,,[山田年休]", "4,29,\"a b\"", "4,29,\"say \"\"hi\"\"\"", "4,29,[山田年休]"});
-  EXPECT_EQ(Names({2001, 4, 29}), SJ("[山田年休],\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"));
-  EXPECT_EQ(Names({2002, 4, 29}), SJ("\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"));
+  EXPECT_EQ(Names({2001, 4, 29}), "[山田年休],\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"_sj);
+  EXPECT_EQ(Names({2002, 4, 29}), "\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"_sj);
 
   holidays.clear();
   special = RulesOf({",,4,11,,,\"\""});
@@ -302,7 +300,7 @@ TEST(DayListRules, AFailingLineIsLeftOutAndTheOthersAreRead) {
       ParseDayList(rules, lines);
       ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), SJ((std::string("'") + c.bad + "' は整数ではありません").c_str()));
+      EXPECT_EQ(e.Message(), Utf8ToSjis(std::string("'") + c.bad + "' は整数ではありません"));
     }
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0]->DayName, "first");

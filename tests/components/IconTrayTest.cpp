@@ -18,8 +18,6 @@
 
 namespace {
 
-AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 AnsiString PngBytes() {
   QImage img(16, 16, QImage::Format_ARGB32);
   img.fill(Qt::red);
@@ -149,7 +147,7 @@ TEST_F(IconTrayFixture, AnEmptyPictureAddsNothingUntilOneIsSet) {
 
 TEST_F(IconTrayFixture, HintKeepsAtMost63BytesOfItsText) {
   std::unique_ptr<TIconTray> t(Loaded(nullptr));
-  const AnsiString a = SJ("あ");  // two bytes
+  const AnsiString a = "あ"_sj;  // two bytes
   struct Case {
     AnsiString text;
     AnsiString kept;
@@ -185,7 +183,7 @@ TEST_F(IconTrayFixture, OnlyADifferentHintReachesTheShell) {
 
 TEST_F(IconTrayFixture, WithoutShowHintTheTipIsEmpty) {
   std::unique_ptr<TIconTray> t(Loaded(nullptr));
-  t->SetHint(SJ("待機中"));
+  t->SetHint("待機中"_sj);
   t->SetShowHint(false);
   EXPECT_EQ(FSeam.LastCall().Tip(), "");
   EXPECT_EQ(FSeam.LastCall().Data.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);

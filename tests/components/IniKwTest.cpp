@@ -17,8 +17,6 @@
 
 namespace {
 
-AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 // A temporary folder that stands as the program's folder (the program file "Korinta" in it)
 // and as the configuration folder, restored afterwards.
 class IniKwFixture : public ::testing::Test {
@@ -134,7 +132,7 @@ TEST_F(IniKwFixture, FailedWriteNamesTheResolvedPath) {
       if (i == 2) kw.WriteBool("S", "K", true);
       ADD_FAILURE() << "no error";
     } catch (const EIniFileException& e) {
-      EXPECT_EQ(e.Message(), ProgramDir() + SJ("x.ini に書き込めません"));
+      EXPECT_EQ(e.Message(), ProgramDir() + "x.ini に書き込めません"_sj);
     }
   }
   EXPECT_FALSE(DirectoryExists(ProgramDir()));
@@ -202,7 +200,7 @@ TEST_F(IniKwFixture, MissingKeyGivesThePlainDefaultUnderEveryFence) {
   for (TIniKwFence f : {fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone}) {
     SCOPED_TRACE(f);
     auto kw = OnFile(f);
-    EXPECT_EQ(kw->ReadFencedString("S", "Missing", SJ("既定")), SJ("既定"));
+    EXPECT_EQ(kw->ReadFencedString("S", "Missing", "既定"_sj), "既定"_sj);
     EXPECT_EQ(kw->ReadFencedString("S", "Missing", ""), "");
   }
 }

@@ -16,9 +16,6 @@
 
 #include "platform/rtl/SysUtils.h"
 
-// The UTF-8 text as Shift-JIS bytes (for expectations written in the test source).
-inline AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
  public:
