@@ -15,8 +15,9 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/EnumNames.h"
 
-enum TDayOfWeek : Byte { dowSun, dowMon, dowTue, dowWed, dowThu, dowFri, dowSat };
+KORINTA_ENUM(TDayOfWeek, Byte, dowSun, dowMon, dowTue, dowWed, dowThu, dowFri, dowSat);
 
 using TDayChangeEvent = std::function<void(TObject* Sender, int Y, Byte M, Byte D)>;
 

@@ -4,9 +4,6 @@
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-const std::initializer_list<const char*> kDayOfWeekNames = {"dowSun", "dowMon", "dowTue", "dowWed",
-                                                            "dowThu", "dowFri", "dowSat"};
-
 // Publishes entries of a base class again, so the class's table lists them in its own order.
 template <class T>
 void Republish(TClassBuilder<T>& B, std::initializer_list<const char*> Names) {
@@ -54,7 +51,7 @@ void RegisterCalExClasses() {
       .Property("OnDayChange", &TCustomCalendarEx::OnDayChange);
 
   auto monthly = RegisterClass<TMonthlyCalendar, TCustomCalendarEx>("TMonthlyCalendar");
-  monthly.Enum("FirstDayOfWeek", &TMonthlyCalendar::SetFirstDayOfWeek, kDayOfWeekNames)
+  monthly.Enum("FirstDayOfWeek", &TMonthlyCalendar::SetFirstDayOfWeek, EnumNames(TDayOfWeek{}))
       .Property("ShowNeighbor", &TMonthlyCalendar::SetShowNeighbor)
       .Color("NeighborColor", &TMonthlyCalendar::SetNeighborColor)
       .Property("NeighborJump", &TMonthlyCalendar::SetNeighborJump)
@@ -66,7 +63,7 @@ void RegisterCalExClasses() {
   PublishViewCommon(monthly);
 
   auto weekly = RegisterClass<TWeeklyCalendar, TCustomCalendarEx>("TWeeklyCalendar");
-  weekly.Enum("FirstDayOfWeek", &TWeeklyCalendar::SetFirstDayOfWeek, kDayOfWeekNames)
+  weekly.Enum("FirstDayOfWeek", &TWeeklyCalendar::SetFirstDayOfWeek, EnumNames(TDayOfWeek{}))
       .Color("BorderColor", &TWeeklyCalendar::SetBorderColor);
   PublishViewCommon(weekly);
 
