@@ -27,28 +27,28 @@ void NotifierDeleter::operator()(QSocketNotifier* N) const {
   N->deleteLater();
 }
 
-bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+bool WouldBlock(int Error) { return Error == EAGAIN || Error == EWOULDBLOCK; }
 
-bool PeerGone(int e) { return e == EPIPE || e == ECONNRESET; }
+bool PeerGone(int Error) { return Error == EPIPE || Error == ECONNRESET; }
 
-AnsiString ErrorText(int code) {
+AnsiString ErrorText(int Code) {
   const char* text;
   char buf[256];
-  if (code < 0)
-    text = ::gai_strerror(code);
+  if (Code < 0)
+    text = ::gai_strerror(Code);
   else
-    text = ::strerror_r(code, buf, sizeof buf);
+    text = ::strerror_r(Code, buf, sizeof buf);
   return QStringToSjisLossy(QString::fromLocal8Bit(text));
 }
 
-AnsiString Dotted(const in_addr& a) {
+AnsiString Dotted(const in_addr& Address) {
   char buf[INET_ADDRSTRLEN];
-  return ::inet_ntop(AF_INET, &a, buf, sizeof buf) ? AnsiString(buf) : AnsiString();
+  return ::inet_ntop(AF_INET, &Address, buf, sizeof buf) ? AnsiString(buf) : AnsiString();
 }
 
-void SetNoDelay(int fd) {
+void SetNoDelay(int Fd) {
   int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 int ListenBacklog() {
@@ -64,11 +64,11 @@ int ListenBacklog() {
   return backlog;
 }
 
-bool SendQueued(int fd, const std::string& out, size_t& head) {
-  while (head < out.size()) {
-    const ssize_t n = ::send(fd, out.data() + head, out.size() - head, MSG_NOSIGNAL);
+bool SendQueued(int Fd, const std::string& Out, size_t& Head) {
+  while (Head < Out.size()) {
+    const ssize_t n = ::send(Fd, Out.data() + Head, Out.size() - Head, MSG_NOSIGNAL);
     if (n >= 0) {
-      head += static_cast<size_t>(n);
+      Head += static_cast<size_t>(n);
     } else if (errno != EINTR) {
       return !WouldBlock(errno);
     }
@@ -76,34 +76,34 @@ bool SendQueued(int fd, const std::string& out, size_t& head) {
   return true;
 }
 
-void FinishClose(int fd) {
-  ::shutdown(fd, SHUT_WR);
+void FinishClose(int Fd) {
+  ::shutdown(Fd, SHUT_WR);
   char buf[4096];
   size_t drained = 0;
   ssize_t n;
-  while (drained < kDrainLimit && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) drained += static_cast<size_t>(n);
-  ::close(fd);
+  while (drained < kDrainLimit && (n = ::recv(Fd, buf, sizeof buf, 0)) > 0) drained += static_cast<size_t>(n);
+  ::close(Fd);
 }
 
-void AbortClose(int fd) {
+void AbortClose(int Fd) {
   linger l{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-  ::close(fd);
+  ::setsockopt(Fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  ::close(Fd);
 }
 
-bool ResolveHost(const AnsiString& host, in_addr& out, int& error) {
-  if (::inet_pton(AF_INET, host.c_str(), &out) == 1) return true;
+bool ResolveHost(const AnsiString& Host, in_addr& Address, int& Error) {
+  if (::inet_pton(AF_INET, Host.c_str(), &Address) == 1) return true;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
-  int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &res);
+  int rc = ::getaddrinfo(Host.c_str(), nullptr, &hints, &res);
   if (rc != 0 || !res) {
-    error = rc == EAI_SYSTEM ? errno : (rc != 0 ? rc : EAI_NONAME);
+    Error = rc == EAI_SYSTEM ? errno : (rc != 0 ? rc : EAI_NONAME);
     if (res) ::freeaddrinfo(res);
     return false;
   }
-  out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+  Address = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
   ::freeaddrinfo(res);
   return true;
 }

@@ -41,26 +41,26 @@ struct Link {
   }
 };
 
-bool WouldBlock(int e);
+bool WouldBlock(int Error);
 // A send failure that means the peer has gone; its close is reported by the read side.
-bool PeerGone(int e);
+bool PeerGone(int Error);
 // The system's text for an error code (errno, or a negative resolver code).
-AnsiString ErrorText(int code);
-AnsiString Dotted(const in_addr& a);
-void SetNoDelay(int fd);
+AnsiString ErrorText(int Code);
+AnsiString Dotted(const in_addr& Address);
+void SetNoDelay(int Fd);
 // The longest listen queue the system allows. A connect that finds a short queue full is left
 // hanging: its handshake may even complete, so the client believes it is connected.
 int ListenBacklog();
 // Hands bytes from Head on to the socket as far as it takes them now; true when nothing is left
 // to wait for (all sent, or the connection failed).
-bool SendQueued(int fd, const std::string& out, size_t& head);
+bool SendQueued(int Fd, const std::string& Out, size_t& Head);
 // The end of a graceful close: sending shut down, unread bytes read away (left in the socket
 // they would turn the close into a reset), the descriptor closed.
-void FinishClose(int fd);
+void FinishClose(int Fd);
 // Closes with a reset: whatever is unsent is thrown away at once.
-void AbortClose(int fd);
+void AbortClose(int Fd);
 // Resolves a host: a dotted address first, else a name look-up. On failure Error is the
 // resolver's code (or errno).
-bool ResolveHost(const AnsiString& host, in_addr& out, int& error);
+bool ResolveHost(const AnsiString& Host, in_addr& Address, int& Error);
 
 }  // namespace wsocket_detail

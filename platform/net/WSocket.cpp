@@ -42,20 +42,20 @@ std::map<std::uint64_t, Lingering>& LingeringCloses() {
   return *closes;
 }
 
-void EndLingering(std::uint64_t id) {
+void EndLingering(std::uint64_t Id) {
   auto& closes = LingeringCloses();
-  auto it = closes.find(id);
+  auto it = closes.find(Id);
   if (it == closes.end()) return;
   const int fd = it->second.Fd;
   closes.erase(it);
   FinishClose(fd);
 }
 
-void Linger(int fd, std::string out, size_t head) {
+void Linger(int Fd, std::string Out, size_t Head) {
   static std::uint64_t next = 0;
   const std::uint64_t id = ++next;
-  auto* writer = new QSocketNotifier(fd, QSocketNotifier::Write);
-  LingeringCloses().emplace(id, Lingering{fd, std::move(out), head, wsocket_detail::NotifierPtr(writer)});
+  auto* writer = new QSocketNotifier(Fd, QSocketNotifier::Write);
+  LingeringCloses().emplace(id, Lingering{Fd, std::move(Out), Head, wsocket_detail::NotifierPtr(writer)});
   QObject::connect(writer, &QSocketNotifier::activated, [id] {
     auto& closes = LingeringCloses();
     auto it = closes.find(id);
