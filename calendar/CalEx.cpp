@@ -140,31 +140,31 @@ Byte TCustomCalendarEx::GetDay() const {
   return d;
 }
 
+void TCustomCalendarEx::SelectRealDate(int Y, Byte M, Byte D) {
+  if (!IsValidDate(Y, M, D)) return;
+  SetJuliusDay(ToJulian(Y, M, D));
+  Redraw();
+}
+
 void TCustomCalendarEx::SetYear(int Value) {
   int y;
   Byte m, d;
   FromJulian(FJuliusDay, y, m, d);
-  if (!IsValidDate(Value, m, d)) return;
-  SetJuliusDay(ToJulian(Value, m, d));
-  Redraw();
+  SelectRealDate(Value, m, d);
 }
 
 void TCustomCalendarEx::SetMonth(Byte Value) {
   int y;
   Byte m, d;
   FromJulian(FJuliusDay, y, m, d);
-  if (!IsValidDate(y, Value, d)) return;
-  SetJuliusDay(ToJulian(y, Value, d));
-  Redraw();
+  SelectRealDate(y, Value, d);
 }
 
 void TCustomCalendarEx::SetDay(Byte Value) {
   int y;
   Byte m, d;
   FromJulian(FJuliusDay, y, m, d);
-  if (!IsValidDate(y, m, Value)) return;
-  SetJuliusDay(ToJulian(y, m, Value));
-  Redraw();
+  SelectRealDate(y, m, Value);
 }
 
 void TCustomCalendarEx::SetDate(int Y, Byte M, Byte D) { SetJuliusDay(ToJulian(Y, M, D)); }
@@ -210,23 +210,11 @@ void TCustomCalendarEx::SetSpecialDayList(const TStrings* Value) {
   Redraw();
 }
 
-void TCustomCalendarEx::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Redraw();
-}
+void TCustomCalendarEx::SetColor(TColor Value) { Change(FColor, Value); }
 
-void TCustomCalendarEx::SetAutoEquinox(bool Value) {
-  if (Value == FAutoEquinox) return;
-  FAutoEquinox = Value;
-  Redraw();
-}
+void TCustomCalendarEx::SetAutoEquinox(bool Value) { Change(FAutoEquinox, Value); }
 
-void TCustomCalendarEx::SetAutoFurikae(bool Value) {
-  if (Value == FAutoFurikae) return;
-  FAutoFurikae = Value;
-  Redraw();
-}
+void TCustomCalendarEx::SetAutoFurikae(bool Value) { Change(FAutoFurikae, Value); }
 
 void TCustomCalendarEx::RenderBitmap() {
   if (!HandleAllocated() || !FBitmap) return;

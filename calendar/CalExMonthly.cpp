@@ -42,53 +42,21 @@ TMonthlyCalendar::TMonthlyCalendar(TComponent* AOwner) : TCustomCalendarEx(AOwne
   FLastRowLastDay = false;
 }
 
-void TMonthlyCalendar::SetFirstDayOfWeek(TDayOfWeek Value) {
-  if (Value == FFirstDayOfWeek) return;
-  FFirstDayOfWeek = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetFirstDayOfWeek(TDayOfWeek Value) { Change(FFirstDayOfWeek, Value); }
 
-void TMonthlyCalendar::SetShowNeighbor(bool Value) {
-  if (Value == FShowNeighbor) return;
-  FShowNeighbor = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetShowNeighbor(bool Value) { Change(FShowNeighbor, Value); }
 
-void TMonthlyCalendar::SetNeighborColor(TColor Value) {
-  if (Value == FNeighborColor) return;
-  FNeighborColor = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetNeighborColor(TColor Value) { Change(FNeighborColor, Value); }
 
-void TMonthlyCalendar::SetAutoResize(bool Value) {
-  if (Value == FAutoResize) return;
-  FAutoResize = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetAutoResize(bool Value) { Change(FAutoResize, Value); }
 
-void TMonthlyCalendar::SetFirstRowFirstDay(bool Value) {
-  if (Value == FFirstRowFirstDay) return;
-  FFirstRowFirstDay = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetFirstRowFirstDay(bool Value) { Change(FFirstRowFirstDay, Value); }
 
-void TMonthlyCalendar::SetLastRowLastDay(bool Value) {
-  if (Value == FLastRowLastDay) return;
-  FLastRowLastDay = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetLastRowLastDay(bool Value) { Change(FLastRowLastDay, Value); }
 
-void TMonthlyCalendar::SetDayOfWeekBkColor(TColor Value) {
-  if (Value == FDayOfWeekBkColor) return;
-  FDayOfWeekBkColor = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetDayOfWeekBkColor(TColor Value) { Change(FDayOfWeekBkColor, Value); }
 
-void TMonthlyCalendar::SetShowRokuyo(bool Value) {
-  if (Value == FShowRokuyo) return;
-  FShowRokuyo = Value;
-  Redraw();
-}
+void TMonthlyCalendar::SetShowRokuyo(bool Value) { Change(FShowRokuyo, Value); }
 
 int TMonthlyCalendar::FirstCellJulianDay() {
   const int first = ToJulian(Year(), Month(), 1);

@@ -10,17 +10,9 @@ TWeeklyCalendar::TWeeklyCalendar(TComponent* AOwner) : TCustomCalendarEx(AOwner)
   FBorderColor = clInfoText;
 }
 
-void TWeeklyCalendar::SetFirstDayOfWeek(TDayOfWeek Value) {
-  if (Value == FFirstDayOfWeek) return;
-  FFirstDayOfWeek = Value;
-  Redraw();
-}
+void TWeeklyCalendar::SetFirstDayOfWeek(TDayOfWeek Value) { Change(FFirstDayOfWeek, Value); }
 
-void TWeeklyCalendar::SetBorderColor(TColor Value) {
-  if (Value == FBorderColor) return;
-  FBorderColor = Value;
-  Redraw();
-}
+void TWeeklyCalendar::SetBorderColor(TColor Value) { Change(FBorderColor, Value); }
 
 int TWeeklyCalendar::WeekStartJulianDay() { return WeekStartOf(JuliusDay(), FFirstDayOfWeek); }
 
