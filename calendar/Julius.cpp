@@ -89,11 +89,11 @@ int JulianDayOf(const MarchDate& Date, int YearDays, Byte Day, int Shift) {
   return Wrap(std::int64_t{DaysBeforeMonth(Date.Month)} + 1720995 + Shift + YearDays + Day);
 }
 
-// The date of a day count in the Julian calendar's reckoning (day number + 1524, so that the
-// count starts at -4716-03-01 with a March year).
+// The date of a day count in the Julian calendar's reckoning: the day number + 1524, which
+// puts -4716-03-01 at count 123.
 void DateFromDayCount(int Count, int& Y, Byte& M, Byte& D) {
   const int year = Trunc((Count - 122.1L) / 365.25L);  // the March year + 4716; [4716, 14715]
-  const int yearStart = Trunc(year * 365.25L);          // the count before its March 1
+  const int yearStart = Trunc(year * 365.25L);          // the whole March years before it, in days
   const int month = Trunc(Wrap(std::int64_t{Count} - yearStart) / 30.6001L);  // the March month + 1; [4, 15]
   D = static_cast<Byte>(Wrap(std::int64_t{Count} - yearStart - Trunc(month * 30.6001L)));  // [1, 31]
   M = static_cast<Byte>(month <= 13 ? month - 1 : month - 13);                             // [1, 12]
