@@ -64,26 +64,26 @@ void TTCPClient::Connect() {
   });
 }
 
-void TTCPClient::LinkConnected(const LinkPtr& L, int Error) {
+void TTCPClient::LinkConnected(const LinkPtr& Connection, int Error) {
   if (Error != 0) {
-    CloseLink(L, false);
+    CloseLink(Connection, false);
     Drop();
     ReportError(Error);
     return;
   }
   FSocketState = ssConnected;
-  if (L->Queued() > 0) L->Writer->setEnabled(true);
-  Arm(L);
-  FireSocketEvent(OnConnect, L->Fd);
+  if (Connection->Queued() > 0) Connection->Writer->setEnabled(true);
+  Arm(Connection);
+  FireSocketEvent(OnConnect, Connection->Fd);
 }
 
-void TTCPClient::LinkData(const LinkPtr& L) { FireSocketEvent(OnData, L->Fd); }
+void TTCPClient::LinkData(const LinkPtr& Connection) { FireSocketEvent(OnData, Connection->Fd); }
 
-void TTCPClient::LinkClosed(const LinkPtr& L, int Error) {
+void TTCPClient::LinkClosed(const LinkPtr& Connection, int Error) {
   // A close that reports the network down is a failure; any other is the server's close.
-  const bool alive = Error == ENETDOWN ? ReportError(Error) : FireSocketEvent(OnClose, L->Fd);
-  if (!alive || FLink != L) return;
-  CloseLink(L, true);
+  const bool alive = Error == ENETDOWN ? ReportError(Error) : FireSocketEvent(OnClose, Connection->Fd);
+  if (!alive || FLink != Connection) return;
+  CloseLink(Connection, true);
   Drop();
 }
 

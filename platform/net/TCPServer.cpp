@@ -134,20 +134,20 @@ void TTCPServer::PauseAccepting() {
   });
 }
 
-void TTCPServer::LinkData(const LinkPtr& L) { FireSocketEvent(OnData, L->Fd); }
+void TTCPServer::LinkData(const LinkPtr& Connection) { FireSocketEvent(OnData, Connection->Fd); }
 
-void TTCPServer::LinkClosed(const LinkPtr& L, int Error) {
+void TTCPServer::LinkClosed(const LinkPtr& Connection, int Error) {
   // A close that reports the network down is a failure; any other code is an ordinary close.
-  const bool alive = Error == ENETDOWN ? ReportError(Error) : FireSocketEvent(OnClose, L->Fd);
-  if (alive) Remove(L);
+  const bool alive = Error == ENETDOWN ? ReportError(Error) : FireSocketEvent(OnClose, Connection->Fd);
+  if (alive) Remove(Connection);
 }
 
-void TTCPServer::Remove(const LinkPtr& L) {
+void TTCPServer::Remove(const LinkPtr& Connection) {
   auto& items = FClients.FItems;
-  auto it = std::find(items.begin(), items.end(), L);
+  auto it = std::find(items.begin(), items.end(), Connection);
   if (it == items.end()) return;
   items.erase(it);
-  CloseLink(L, true);
+  CloseLink(Connection, true);
 }
 
 void TTCPServer::SendText(TSocket Socket, const AnsiString& Text) {

@@ -117,97 +117,99 @@ LinkPtr TCustomWSocket::NewLink(TSocket Fd, const AnsiString& Peer, bool Watch) 
   return link;
 }
 
-void TCustomWSocket::Arm(const LinkPtr& L) {
-  if (L->Open && !L->Connecting && !L->Closing && L->Reader) L->Reader->setEnabled(true);
+void TCustomWSocket::Arm(const LinkPtr& Connection) {
+  if (Connection->Open && !Connection->Connecting && !Connection->Closing && Connection->Reader)
+    Connection->Reader->setEnabled(true);
 }
 
-void TCustomWSocket::ReadReady(const LinkPtr& L) {
-  if (!L->Open) return;
+void TCustomWSocket::ReadReady(const LinkPtr& Connection) {
+  if (!Connection->Open) return;
   char c;
-  const ssize_t n = ::recv(L->Fd, &c, 1, MSG_PEEK);
+  const ssize_t n = ::recv(Connection->Fd, &c, 1, MSG_PEEK);
   if (n > 0) {
     // Off until the handler has read (or has finished), so a handler that opens a nested loop
     // before reading does not see the same bytes announced again.
-    L->Reader->setEnabled(false);
+    Connection->Reader->setEnabled(false);
     std::shared_ptr<bool> alive = FAlive;
-    LinkData(L);
-    if (*alive) Arm(L);
+    LinkData(Connection);
+    if (*alive) Arm(Connection);
     return;
   }
   if (n < 0 && (WouldBlock(errno) || errno == EINTR)) return;
   const int error = n == 0 ? 0 : errno;
-  L->Closing = true;
-  L->Reader->setEnabled(false);
-  L->Writer->setEnabled(false);
-  LinkClosed(L, error);
+  Connection->Closing = true;
+  Connection->Reader->setEnabled(false);
+  Connection->Writer->setEnabled(false);
+  LinkClosed(Connection, error);
 }
 
-void TCustomWSocket::WriteReady(const LinkPtr& L) {
-  if (!L->Open) return;
-  if (L->Connecting) {
+void TCustomWSocket::WriteReady(const LinkPtr& Connection) {
+  if (!Connection->Open) return;
+  if (Connection->Connecting) {
     int error = 0;
     socklen_t len = sizeof error;
-    if (::getsockopt(L->Fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
-    L->Connecting = false;
-    L->Writer->setEnabled(false);
-    LinkConnected(L, error);
+    if (::getsockopt(Connection->Fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+    Connection->Connecting = false;
+    Connection->Writer->setEnabled(false);
+    LinkConnected(Connection, error);
     return;
   }
-  Flush(L);
+  Flush(Connection);
 }
 
-void TCustomWSocket::Flush(const LinkPtr& L) {
+void TCustomWSocket::Flush(const LinkPtr& Connection) {
   int error = 0;
-  while (L->Queued() > 0) {
-    const ssize_t n = ::send(L->Fd, L->Out.data() + L->OutHead, L->Queued(), MSG_NOSIGNAL);
+  while (Connection->Queued() > 0) {
+    const char* head = Connection->Out.data() + Connection->OutHead;
+    const ssize_t n = ::send(Connection->Fd, head, Connection->Queued(), MSG_NOSIGNAL);
     if (n >= 0) {
-      L->Consume(static_cast<size_t>(n));
+      Connection->Consume(static_cast<size_t>(n));
     } else if (errno != EINTR) {
       error = errno;
       break;
     }
   }
   if (error == 0 || WouldBlock(error)) {
-    if (L->Queued() == 0) L->Writer->setEnabled(false);
+    if (Connection->Queued() == 0) Connection->Writer->setEnabled(false);
     return;
   }
-  L->DropQueue();
-  L->Writer->setEnabled(false);
+  Connection->DropQueue();
+  Connection->Writer->setEnabled(false);
   if (!PeerGone(error)) ReportError(error);
 }
 
-void TCustomWSocket::Enqueue(const LinkPtr& L, const char* Data, size_t Size) {
-  if (L->Queued() + Size > kQueueLimit) {
-    Overflow(L);
+void TCustomWSocket::Enqueue(const LinkPtr& Connection, const char* Data, size_t Size) {
+  if (Connection->Queued() + Size > kQueueLimit) {
+    Overflow(Connection);
     return;
   }
-  L->Out.append(Data, Size);
-  if (!L->Connecting) L->Writer->setEnabled(true);
+  Connection->Out.append(Data, Size);
+  if (!Connection->Connecting) Connection->Writer->setEnabled(true);
 }
 
-void TCustomWSocket::Overflow(const LinkPtr& L) {
+void TCustomWSocket::Overflow(const LinkPtr& Connection) {
   // Nothing more is read or sent. The close is reported from the event loop: the caller may be
   // going through the client list, which must not change under it.
-  L->Overflowed = true;
-  L->Closing = true;
-  L->DropQueue();
-  L->Reader->setEnabled(false);
-  L->Writer->setEnabled(false);
-  QTimer::singleShot(0, [this, alive = FAlive, weak = std::weak_ptr<Link>(L)] {
+  Connection->Overflowed = true;
+  Connection->Closing = true;
+  Connection->DropQueue();
+  Connection->Reader->setEnabled(false);
+  Connection->Writer->setEnabled(false);
+  QTimer::singleShot(0, [this, alive = FAlive, weak = std::weak_ptr<Link>(Connection)] {
     LinkPtr l = weak.lock();
     if (*alive && l && l->Open && FindLink(l->Fd) == l) LinkClosed(l, 0);
   });
 }
 
-void TCustomWSocket::SendOn(const LinkPtr& L, const AnsiString& Text) {
-  if (Text.empty() || !L->Open || L->Overflowed) return;
-  if (L->Connecting || L->Queued() > 0) {
-    Enqueue(L, Text.data(), Text.size());
+void TCustomWSocket::SendOn(const LinkPtr& Connection, const AnsiString& Text) {
+  if (Text.empty() || !Connection->Open || Connection->Overflowed) return;
+  if (Connection->Connecting || Connection->Queued() > 0) {
+    Enqueue(Connection, Text.data(), Text.size());
     return;
   }
   size_t sent = 0;
   while (sent < Text.size()) {
-    const ssize_t n = ::send(L->Fd, Text.data() + sent, Text.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = ::send(Connection->Fd, Text.data() + sent, Text.size() - sent, MSG_NOSIGNAL);
     if (n >= 0) {
       sent += static_cast<size_t>(n);
       continue;
@@ -215,22 +217,22 @@ void TCustomWSocket::SendOn(const LinkPtr& L, const AnsiString& Text) {
     const int error = errno;
     if (error == EINTR) continue;
     if (WouldBlock(error))
-      Enqueue(L, Text.data() + sent, Text.size() - sent);
+      Enqueue(Connection, Text.data() + sent, Text.size() - sent);
     else if (!PeerGone(error))
       ReportError(error);
     return;
   }
 }
 
-AnsiString TCustomWSocket::ReceiveOn(const LinkPtr& L) {
-  if (!L->Open || L->Connecting) return AnsiString();
+AnsiString TCustomWSocket::ReceiveOn(const LinkPtr& Connection) {
+  if (!Connection->Open || Connection->Connecting) return AnsiString();
   char buf[kReceiveSize];
   ssize_t n;
   do {
-    n = ::recv(L->Fd, buf, sizeof buf, 0);
+    n = ::recv(Connection->Fd, buf, sizeof buf, 0);
   } while (n < 0 && errno == EINTR);
   const int error = errno;
-  Arm(L);
+  Arm(Connection);
   if (n > 0) return AnsiString(buf, static_cast<size_t>(n));
   // Nothing read: would block, or the peer has closed or reset (its close event follows).
   if (n == 0 || WouldBlock(error) || error == ECONNRESET) return AnsiString();
@@ -238,23 +240,23 @@ AnsiString TCustomWSocket::ReceiveOn(const LinkPtr& L) {
   return AnsiString();
 }
 
-void TCustomWSocket::CloseLink(const LinkPtr& L, bool Graceful) {
-  if (!L->Open) return;
-  L->Open = false;
-  L->Reader.reset();
-  L->Writer.reset();
+void TCustomWSocket::CloseLink(const LinkPtr& Connection, bool Graceful) {
+  if (!Connection->Open) return;
+  Connection->Open = false;
+  Connection->Reader.reset();
+  Connection->Writer.reset();
   std::string out;
-  out.swap(L->Out);
-  size_t head = L->OutHead;
-  L->OutHead = 0;
-  if (L->Overflowed) {
-    AbortClose(L->Fd);
-  } else if (!Graceful || L->Connecting) {
-    ::close(L->Fd);
-  } else if (SendQueued(L->Fd, out, head)) {
-    FinishClose(L->Fd);
+  out.swap(Connection->Out);
+  size_t head = Connection->OutHead;
+  Connection->OutHead = 0;
+  if (Connection->Overflowed) {
+    AbortClose(Connection->Fd);
+  } else if (!Graceful || Connection->Connecting) {
+    ::close(Connection->Fd);
+  } else if (SendQueued(Connection->Fd, out, head)) {
+    FinishClose(Connection->Fd);
   } else {
-    Linger(L->Fd, std::move(out), head);
+    Linger(Connection->Fd, std::move(out), head);
   }
 }
 
