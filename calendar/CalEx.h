@@ -15,8 +15,9 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/EnumNames.h"
 
-enum TDayOfWeek : Byte { dowSun, dowMon, dowTue, dowWed, dowThu, dowFri, dowSat };
+KORINTA_ENUM(TDayOfWeek, Byte, dowSun, dowMon, dowTue, dowWed, dowThu, dowFri, dowSat);
 
 using TDayChangeEvent = std::function<void(TObject* Sender, int Y, Byte M, Byte D)>;
 
@@ -142,8 +143,18 @@ class TCustomCalendarEx : public TCustomControl {
   void WMGetDlgCode(TMessage& Message);
   // Renders and repaints at once.
   void Redraw();
+  // Stores Value in Field and redraws, when it differs.
+  template <class T>
+  void Change(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Redraw();
+  }
 
  private:
+  // Selects Y-M-D when it is a real date, and redraws.
+  void SelectRealDate(int Y, Byte M, Byte D);
+
   std::unique_ptr<TCalExFonts> FFonts;
   int FJuliusDay = 0;
   std::unique_ptr<TStringList> FHolidayList;

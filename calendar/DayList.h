@@ -59,19 +59,19 @@ enum TDayKind : Byte {
 class TDayKinds {
  public:
   constexpr TDayKinds() = default;
-  constexpr explicit TDayKinds(Byte bits) : bits_(bits) {}
-  constexpr TDayKinds(TDayKind kind) : bits_(kind) {}
+  constexpr explicit TDayKinds(Byte bits) : FBits(bits) {}
+  constexpr TDayKinds(TDayKind kind) : FBits(kind) {}
 
-  constexpr bool Contains(TDayKind kind) const { return (bits_ & kind) != 0; }
-  constexpr void Include(TDayKind kind) { bits_ = static_cast<Byte>(bits_ | kind); }
-  constexpr bool Empty() const { return bits_ == 0; }
-  constexpr Byte Bits() const { return bits_; }
+  constexpr bool Contains(TDayKind kind) const { return (FBits & kind) != 0; }
+  constexpr void Include(TDayKind kind) { FBits = static_cast<Byte>(FBits | kind); }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr Byte Bits() const { return FBits; }
 
-  constexpr TDayKinds operator|(TDayKinds other) const { return TDayKinds(static_cast<Byte>(bits_ | other.bits_)); }
+  constexpr TDayKinds operator|(TDayKinds other) const { return TDayKinds(static_cast<Byte>(FBits | other.FBits)); }
   constexpr bool operator==(const TDayKinds&) const = default;
 
  private:
-  Byte bits_ = 0;
+  Byte FBits = 0;
 };
 
 constexpr TDayKinds operator|(TDayKind a, TDayKind b) { return TDayKinds(a) | TDayKinds(b); }

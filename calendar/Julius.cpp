@@ -50,36 +50,71 @@ const Byte kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 // The days 1582-10-05 ... 1582-10-14, between the two calendars.
 bool InCalendarGap(int Y, Byte M, Byte D) { return Y == 1582 && M == 10 && D >= 5 && D <= 14; }
 
-// Steps 1 and 2 shared by both calendars: the month moved behind February, and the days of the
-// whole years before it.
-void YearPart(int Y, Byte M, int& m, int& y, int& C) {
-  if (M < 3) {
-    m = M + 12;
-    y = Wrap(std::int64_t{Y} - 1);
-  } else {
-    m = M;
-    y = Y;
-  }
-  C = Y > 0 ? Trunc(365.25L * y) : Trunc(365.25L * y - 0.75L);
+// Ranges below are for the dates 1 ... 9999 and the day numbers of those years; outside them the
+// same steps run on, wrapping at 32 bits.
+
+// A date's year counted from March, so that a leap day ends its year: January and February are
+// months 13 and 14 of the year before.
+struct MarchDate {
+  int Month;  // [3, 14]; a month 0 gives 12 of the year before, months past 12 are kept
+  int Year;   // [0, 9999]
+};
+
+MarchDate FromMarch(int Year, Byte Month) {
+  if (Month < 3) return {Month + 12, Wrap(std::int64_t{Year} - 1)};
+  return {Month, Year};
 }
 
-// The common tail of both day-number-to-date formulas.
-void DateFromA(int a, int& Y, Byte& M, Byte& D) {
-  const int b = Trunc((a - 122.1L) / 365.25L);
-  const int c = Trunc(b * 365.25L);
-  const int d = Trunc(Wrap(std::int64_t{a} - c) / 30.6001L);
-  D = static_cast<Byte>(Wrap(std::int64_t{a} - c - Trunc(d * 30.6001L)));
-  M = static_cast<Byte>(d < 13.5L ? d - 1 : d - 13);
-  Y = M > 2.5L ? Wrap(std::int64_t{b} - 4716) : Wrap(std::int64_t{b} - 4715);
+// The days of the whole March years before MarchYear, counted from year 0, with the Julian
+// calendar's leap years. The rounding follows the year as passed (PassedYear), not the March
+// year. [0, 3652134]
+int DaysBeforeYear(int PassedYear, int MarchYear) {
+  return PassedYear > 0 ? Trunc(365.25L * MarchYear) : Trunc(365.25L * MarchYear - 0.75L);
 }
 
-// One equinox series: six angles base + slope * y in degrees, then the correction terms.
+// The days from the start of a fictitious month 1 of the March year to the start of Month.
+// [122, 459] for the months [3, 14]
+int DaysBeforeMonth(int Month) { return Trunc((Month + 1) * 30.6001L); }
+
+// Minus the days the Gregorian calendar has dropped against the Julian one by the March year:
+// the century leap days it leaves out, less two. [-73, -10] for the years 1582 ... 9999
+int GregorianShift(int MarchYear) {
+  const int century = Trunc(MarchYear / 100.0L);  // [15, 99]
+  return Wrap(2 - std::int64_t{century} + Trunc(century / 4.0L));
+}
+
+// The day number of a date from its parts; 1720995 places March year 0, whose March 1 is day
+// 1721118. [1721424, 5373484]
+int JulianDayOf(const MarchDate& Date, int YearDays, Byte Day, int Shift) {
+  return Wrap(std::int64_t{DaysBeforeMonth(Date.Month)} + 1720995 + Shift + YearDays + Day);
+}
+
+// The date of a day count in the Julian calendar's reckoning: the day number + 1524, which
+// puts -4716-03-01 at count 123.
+void DateFromDayCount(int Count, int& Y, Byte& M, Byte& D) {
+  const int year = Trunc((Count - 122.1L) / 365.25L);  // the March year + 4716; [4716, 14715]
+  const int yearStart = Trunc(year * 365.25L);          // the whole March years before it, in days
+  const int month = Trunc(Wrap(std::int64_t{Count} - yearStart) / 30.6001L);  // the March month + 1; [4, 15]
+  D = static_cast<Byte>(Wrap(std::int64_t{Count} - yearStart - Trunc(month * 30.6001L)));  // [1, 31]
+  M = static_cast<Byte>(month <= 13 ? month - 1 : month - 13);                             // [1, 12]
+  Y = M >= 3 ? Wrap(std::int64_t{year} - 4716) : Wrap(std::int64_t{year} - 4715);
+}
+
+// The days the Gregorian calendar has dropped against the Julian one by day number J.
+// [10, 73] for the day numbers of 1582-10-15 ... 9999-12-31
+int DroppedDays(int J) {
+  const int centuries = Trunc((J - 1867216.25L) / 36524.25L);  // Gregorian centuries; [11, 95]
+  return Wrap(1 + std::int64_t{centuries} - Trunc(centuries / 4.0L));
+}
+
+// One equinox series: the mean equinox day moving by the year length, corrected by six periodic
+// terms whose angles run at their own rates, and a slow drift.
 struct EquinoxSeries {
-  Extended base[6];
-  Extended slope[6];
-  Extended k;   // per-year term of the correction
-  Extended R;   // days per year
-  Extended C0;  // day number of the equinox of 2000
+  Extended Phase[6];  // the angles in 2000, in degrees
+  Extended Rate[6];   // their change per year, in degrees
+  Extended Drift;     // days per year of the correction
+  Extended YearLength;
+  Extended Epoch;  // day number of the equinox of 2000
 };
 
 const EquinoxSeries kVernal = {
@@ -100,17 +135,24 @@ const EquinoxSeries kAutumnal = {
 
 constexpr Extended kPi = 3.1415926535897932385L;
 
-int EquinoxJulian(int Y, const EquinoxSeries& s) {
-  const Extended y = Wrap(std::int64_t{Y} - 2000);
-  Extended sine[6];
-  for (int i = 0; i < 6; ++i) sine[i] = std::sin(((s.base[i] + s.slope[i] * y) / 180.0L) * kPi);
-  const Extended S = ((sine[0] + sine[1]) + sine[2]) + sine[3];
-  Extended P = S * 0.002L + y * s.k;
-  P = sine[4] * 0.001L + P;
-  P = sine[5] * 0.005L + P;
-  P = ToDouble(P);
-  const Extended Q = ToDouble((y * 0.0000001L) * y - P);
-  return Trunc((y * s.R + s.C0) + Q);
+// The periodic terms and the drift of Series, in days, Years after 2000; the sums run in this
+// order. The terms are within [-0.014, 0.014]; the drift stays under 0.4 for the years 1 ... 9999.
+Extended PeriodicCorrection(Extended Years, const EquinoxSeries& Series) {
+  Extended sine[6];  // [-1, 1]
+  for (int i = 0; i < 6; ++i)
+    sine[i] = std::sin(((Series.Phase[i] + Series.Rate[i] * Years) / 180.0L) * kPi);
+  const Extended firstFour = ((sine[0] + sine[1]) + sine[2]) + sine[3];
+  Extended correction = firstFour * 0.002L + Years * Series.Drift;
+  correction = sine[4] * 0.001L + correction;
+  correction = sine[5] * 0.005L + correction;
+  return correction;
+}
+
+int EquinoxJulian(int Y, const EquinoxSeries& Series) {
+  const Extended years = Wrap(std::int64_t{Y} - 2000);  // [-1999, 7999]
+  const Extended periodic = ToDouble(PeriodicCorrection(years, Series));
+  const Extended correction = ToDouble((years * 0.0000001L) * years - periodic);
+  return Trunc((years * Series.YearLength + Series.Epoch) + correction);
 }
 
 }  // namespace
@@ -118,24 +160,19 @@ int EquinoxJulian(int Y, const EquinoxSeries& s) {
 // ---- dates and day numbers
 
 int JulianCalendarToJD(int Y, Byte M, Byte D) {
-  int m, y, C;
-  YearPart(Y, M, m, y, C);
-  return Wrap(std::int64_t{Trunc((m + 1) * 30.6001L)} + 1720995 + C + D);
+  const MarchDate date = FromMarch(Y, M);
+  return JulianDayOf(date, DaysBeforeYear(Y, date.Year), D, 0);
 }
 
 int GregorianToJD(int Y, Byte M, Byte D) {
-  int m, y, C;
-  YearPart(Y, M, m, y, C);
-  const int A = Trunc(y / 100.0L);
-  const int B = Wrap(2 - std::int64_t{A} + Trunc(A / 4.0L));
-  return Wrap(std::int64_t{Trunc((m + 1) * 30.6001L)} + 1720995 + B + C + D);
+  const MarchDate date = FromMarch(Y, M);
+  return JulianDayOf(date, DaysBeforeYear(Y, date.Year), D, GregorianShift(date.Year));
 }
 
-void JDToJulianCalendar(int J, int& Y, Byte& M, Byte& D) { DateFromA(Wrap(std::int64_t{J} + 1524), Y, M, D); }
+void JDToJulianCalendar(int J, int& Y, Byte& M, Byte& D) { DateFromDayCount(Wrap(std::int64_t{J} + 1524), Y, M, D); }
 
 void JDToGregorian(int J, int& Y, Byte& M, Byte& D) {
-  const int alpha = Trunc((J - 1867216.25L) / 36524.25L);
-  DateFromA(Wrap(std::int64_t{J} + 1 + alpha - Trunc(alpha / 4.0L) + 1524), Y, M, D);
+  DateFromDayCount(Wrap(std::int64_t{J} + DroppedDays(J) + 1524), Y, M, D);
 }
 
 int ToJulian(int Y, Byte M, Byte D) {
@@ -164,23 +201,23 @@ Byte DaysInMonth(int Y, Byte M) {
 }
 
 bool IsValidDate(int Y, Byte M, Byte D) {
-  int y;
-  Byte m, d;
-  FromJulian(ToJulian(Y, M, D), y, m, d);
-  return y == Y && m == M && d == D;
+  int year;
+  Byte month, day;
+  FromJulian(ToJulian(Y, M, D), year, month, day);
+  return year == Y && month == M && day == D;
 }
 
 int DateTimeToJulian(TDateTime T) {
-  int y, m, d;
-  DecodeDate(T, y, m, d);
-  return ToJulian(y, static_cast<Byte>(m), static_cast<Byte>(d));
+  int year, month, day;
+  DecodeDate(T, year, month, day);
+  return ToJulian(year, static_cast<Byte>(month), static_cast<Byte>(day));
 }
 
 TDateTime JulianToDateTime(int J) {
-  int y;
-  Byte m, d;
-  FromJulian(J, y, m, d);
-  return EncodeDate(y, m, d);
+  int year;
+  Byte month, day;
+  FromJulian(J, year, month, day);
+  return EncodeDate(year, month, day);
 }
 
 // ---- equinox days
@@ -194,28 +231,28 @@ namespace {
 // views ask for every drawn day, and the days of a view lie in one or two years.
 class EquinoxDayCache {
  public:
-  explicit EquinoxDayCache(const EquinoxSeries& Series) : series_(Series) {}
+  explicit EquinoxDayCache(const EquinoxSeries& Series) : FSeries(Series) {}
 
   bool Is(int Y, Byte M, Byte D) {
-    Entry& e = entries_[static_cast<unsigned>(Y) % kEntries];
-    if (!e.valid || e.year != Y) {
-      int y;
-      FromJulian(EquinoxJulian(Y, series_), y, e.month, e.day);
-      e.year = Y;
-      e.valid = true;
+    Entry& e = FEntries[static_cast<unsigned>(Y) % kEntries];
+    if (!e.Valid || e.Year != Y) {
+      int year;
+      FromJulian(EquinoxJulian(Y, FSeries), year, e.Month, e.Day);
+      e.Year = Y;
+      e.Valid = true;
     }
-    return e.month == M && e.day == D;
+    return e.Month == M && e.Day == D;
   }
 
  private:
   static constexpr unsigned kEntries = 4;
   struct Entry {
-    int year = 0;
-    bool valid = false;
-    Byte month = 0, day = 0;
+    int Year = 0;
+    bool Valid = false;
+    Byte Month = 0, Day = 0;
   };
-  const EquinoxSeries& series_;
-  Entry entries_[kEntries];
+  const EquinoxSeries& FSeries;
+  Entry FEntries[kEntries];
 };
 
 thread_local EquinoxDayCache VernalDays(kVernal);
@@ -251,11 +288,11 @@ void OldCalendarDate(int J, Byte& MonthCode, Byte& Day) {
 }
 
 Byte RokuyoOf(int J) {
-  Byte m, d;
-  OldCalendarDate(J, m, d);
-  if (m == 0) return 0;
-  if (m > 100) m -= 100;
-  return static_cast<Byte>(((m - 1) + (d - 1)) % 6 + 1);
+  Byte monthCode, day;
+  OldCalendarDate(J, monthCode, day);
+  if (monthCode == 0) return 0;
+  if (monthCode > 100) monthCode -= 100;
+  return static_cast<Byte>(((monthCode - 1) + (day - 1)) % 6 + 1);
 }
 
 namespace {

@@ -309,7 +309,7 @@ void RegisterClockClass() {
       .Property("LongArmWidth", &TClock::SetLongArmWidth)
       .Property("ShortArmWidth", &TClock::SetShortArmWidth)
       .Object("Back", &TClock::GetBack)
-      .Enum("BackArrange", &TClock::SetBackArrange, {"cbaTile", "cbaCenter"})
+      .Enum("BackArrange", &TClock::SetBackArrange, EnumNames(TClockBackArrange{}))
       .Property("OnClockTime", &TClock::OnClockTime);
 }
 

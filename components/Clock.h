@@ -19,13 +19,14 @@
 #include "platform/forms/Controls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/EnumNames.h"
 
 class TTimer;
 
 // A time of day as a fraction of a day.
 using TTime = TDateTime;
 
-enum TClockBackArrange { cbaTile, cbaCenter };
+KORINTA_ENUM(TClockBackArrange, int, cbaTile, cbaCenter);
 
 using TClockTimeEvent = std::function<void(TObject* Sender, Word Hour, Word Min, Word Sec)>;
 

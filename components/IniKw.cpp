@@ -138,7 +138,7 @@ void TIniKw::WritePosition(const AnsiString& Section, const AnsiString& Ident, T
 
 void RegisterIniKwClass() {
   RegisterClass<TIniKw, TComponent>("TIniKw")
-      .Enum("DefaultDir", &TIniKw::SetDefaultDir, {"ddApplication", "ddWindows", "ddNone"})
+      .Enum("DefaultDir", &TIniKw::SetDefaultDir, EnumNames(TIniKwDefaultDir{}))
       .Property("FileName", &TIniKw::SetFileName)
-      .Enum("Fence", &TIniKw::SetFence, {"fnDoubleQuote", "fnParenthesis", "fnVer11Mode", "fnNone"});
+      .Enum("Fence", &TIniKw::SetFence, EnumNames(TIniKwFence{}));
 }

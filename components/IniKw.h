@@ -11,12 +11,13 @@
 
 #include "platform/forms/Components.h"
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/EnumNames.h"
 #include "platform/rtl/IniFiles.h"
 
 class TControl;
 
-enum TIniKwDefaultDir : unsigned char { ddApplication, ddWindows, ddNone };
-enum TIniKwFence : unsigned char { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
+KORINTA_ENUM(TIniKwDefaultDir, unsigned char, ddApplication, ddWindows, ddNone);
+KORINTA_ENUM(TIniKwFence, unsigned char, fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone);
 
 class TIniKw : public TComponent {
  public:

@@ -9,11 +9,17 @@ command -v Xvfb >/dev/null && command -v import >/dev/null || {
   echo "needs Xvfb and imagemagick's import (apt-get install xvfb imagemagick)" >&2
   exit 1
 }
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a display no other server holds and writes its number to the pipe once it
+# accepts connections.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
+number=
+read -r -t 30 number <"$fifo" || true
+[ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=:$number
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$@" &
 prog=$!
 sleep "$wait"

@@ -33,19 +33,19 @@ class TRelayClients {
  public:
   // Connects Count clients to 127.0.0.1:Port; true once all stand and ServerSees() agrees.
   bool Connect(const AnsiString& Port, int Count, const std::function<bool()>& ServerSees) {
-    received_.assign(static_cast<size_t>(Count), 0);
+    FReceived.assign(static_cast<size_t>(Count), 0);
     for (int i = 0; i < Count; ++i) {
-      clients_.push_back(std::make_unique<TTCPClient>(nullptr));
-      TTCPClient* c = clients_.back().get();
+      FClients.push_back(std::make_unique<TTCPClient>(nullptr));
+      TTCPClient* c = FClients.back().get();
       c->SetHost("127.0.0.1");
       c->SetPort(Port);
-      c->OnConnect = [this](TObject*, TSocket) { ++connected_; };
-      c->OnData = [this, c, i](TObject*, TSocket) { received_[static_cast<size_t>(i)] += c->ReceiveText().size(); };
-      c->OnError = [this](TObject*, int, const AnsiString&) { failed_ = true; };
+      c->OnConnect = [this](TObject*, TSocket) { ++FConnected; };
+      c->OnData = [this, c, i](TObject*, TSocket) { FReceived[static_cast<size_t>(i)] += c->ReceiveText().size(); };
+      c->OnError = [this](TObject*, int, const AnsiString&) { FFailed = true; };
       c->Connect();
       QCoreApplication::processEvents();
     }
-    return SpinUntil([&] { return failed_ || (connected_ == Count && ServerSees()); }) && !failed_;
+    return SpinUntil([&] { return FFailed || (FConnected == Count && ServerSees()); }) && !FFailed;
   }
 
   // Sends Message Messages times from the first client, each time waiting until every client has
@@ -58,12 +58,12 @@ class TRelayClients {
       for (int m = 0; m < Messages; ++m) {
         target += PerRound;
         const auto start = std::chrono::steady_clock::now();
-        clients_[0]->SendText(Message);
+        FClients[0]->SendText(Message);
         const bool done = SpinUntil([&] {
-          return failed_ || std::all_of(received_.begin(), received_.end(), [&](size_t r) { return r >= target; });
+          return FFailed || std::all_of(FReceived.begin(), FReceived.end(), [&](size_t r) { return r >= target; });
         });
         const auto end = std::chrono::steady_clock::now();
-        if (!done || failed_) {
+        if (!done || FFailed) {
           State.SkipWithError("relay failed");
           return false;
         }
@@ -80,10 +80,10 @@ class TRelayClients {
   }
 
  private:
-  std::vector<std::unique_ptr<TTCPClient>> clients_;
-  std::vector<size_t> received_;
-  int connected_ = 0;
-  bool failed_ = false;
+  std::vector<std::unique_ptr<TTCPClient>> FClients;
+  std::vector<size_t> FReceived;
+  int FConnected = 0;
+  bool FFailed = false;
 };
 
 }  // namespace relay_bench

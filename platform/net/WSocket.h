@@ -80,29 +80,29 @@ class TCustomWSocket : public wsocket_detail::OwnedBase<TWSocketBase, TWSocketOw
   using LinkPtr = wsocket_detail::LinkPtr;
 
   // A connection's bytes are readable; the component raises its data event.
-  virtual void LinkData(const LinkPtr& L) = 0;
+  virtual void LinkData(const LinkPtr& Connection) = 0;
   // The peer closed the connection (Error 0) or the connection failed with Error.
-  virtual void LinkClosed(const LinkPtr& L, int Error) = 0;
+  virtual void LinkClosed(const LinkPtr& Connection, int Error) = 0;
   // A connection attempt ended: Error 0 when it stands.
-  virtual void LinkConnected(const LinkPtr& L, int Error) {}
+  virtual void LinkConnected(const LinkPtr& Connection, int Error) {}
   // The connection of Socket, if the component holds it.
   virtual LinkPtr FindLink(TSocket Socket) const = 0;
 
   // A connection on Fd with its peer's address; its read notifications are on when Watch is set.
   LinkPtr NewLink(TSocket Fd, const AnsiString& Peer, bool Watch);
-  // Turns the read notifications of L on again, if it is still open.
-  static void Arm(const LinkPtr& L);
-  // Sends every byte of Text on L, in order: what the socket does not take at once is queued and
-  // sent as it becomes writable. A connection that would have more than 1 MiB queued is dropped:
-  // nothing more is read or sent on it, and its close (LinkClosed, Error 0) follows from the
-  // event loop.
-  void SendOn(const LinkPtr& L, const AnsiString& Text);
+  // Turns the read notifications of Connection on again, if it is still open.
+  static void Arm(const LinkPtr& Connection);
+  // Sends every byte of Text on Connection, in order: what the socket does not take at once is
+  // queued and sent as it becomes writable. A connection that would have more than 1 MiB queued
+  // is dropped: nothing more is read or sent on it, and its close (LinkClosed, Error 0) follows
+  // from the event loop.
+  void SendOn(const LinkPtr& Connection, const AnsiString& Text);
   // One receive of at most 1024 bytes; empty when nothing could be read.
-  AnsiString ReceiveOn(const LinkPtr& L);
-  // Closes L: gracefully (sending shut down, pending bytes drained) or at once. Bytes still
+  AnsiString ReceiveOn(const LinkPtr& Connection);
+  // Closes Connection: gracefully (sending shut down, pending bytes drained) or at once. Bytes still
   // queued on a graceful close go on being sent from the event loop for up to 2 s before the
   // socket is shut down; the call itself never waits.
-  static void CloseLink(const LinkPtr& L, bool Graceful);
+  static void CloseLink(const LinkPtr& Connection, bool Graceful);
   // Raises OnError for Code; false when the handler freed the component.
   bool ReportError(int Code);
   // Runs Event inside the error guard; false when it freed the component.
@@ -117,11 +117,11 @@ class TCustomWSocket : public wsocket_detail::OwnedBase<TWSocketBase, TWSocketOw
   std::shared_ptr<bool> FAlive;
 
  private:
-  void ReadReady(const LinkPtr& L);
-  void WriteReady(const LinkPtr& L);
-  void Flush(const LinkPtr& L);
-  void Enqueue(const LinkPtr& L, const char* Data, size_t Size);
-  void Overflow(const LinkPtr& L);
+  void ReadReady(const LinkPtr& Connection);
+  void WriteReady(const LinkPtr& Connection);
+  void Flush(const LinkPtr& Connection);
+  void Enqueue(const LinkPtr& Connection, const char* Data, size_t Size);
+  void Overflow(const LinkPtr& Connection);
 };
 
 class TTCPClient : public TCustomWSocket {
@@ -159,9 +159,9 @@ class TTCPClient : public TCustomWSocket {
   TSocketNotifyEvent OnClose;
 
  protected:
-  void LinkData(const LinkPtr& L) override;
-  void LinkClosed(const LinkPtr& L, int Error) override;
-  void LinkConnected(const LinkPtr& L, int Error) override;
+  void LinkData(const LinkPtr& Connection) override;
+  void LinkClosed(const LinkPtr& Connection, int Error) override;
+  void LinkConnected(const LinkPtr& Connection, int Error) override;
   LinkPtr FindLink(TSocket Socket) const override;
 
  private:
@@ -222,14 +222,14 @@ class TTCPServer : public TCustomWSocket {
   TSocketNotifyEvent OnClose;
 
  protected:
-  void LinkData(const LinkPtr& L) override;
-  void LinkClosed(const LinkPtr& L, int Error) override;
+  void LinkData(const LinkPtr& Connection) override;
+  void LinkClosed(const LinkPtr& Connection, int Error) override;
   LinkPtr FindLink(TSocket Socket) const override;
 
  private:
   void AcceptReady();
   void PauseAccepting();
-  void Remove(const LinkPtr& L);
+  void Remove(const LinkPtr& Connection);
 
   AnsiString FPort;
   TSocket FListener = INVALID_SOCKET;

@@ -167,41 +167,41 @@ void TStrings::Assign(const TStrings& Source) {
 }
 
 void TStrings::BeginUpdate() {
-  if (updateCount_++ == 0) SetUpdateState(true);
+  if (FUpdateCount++ == 0) SetUpdateState(true);
 }
 
 void TStrings::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
+  if (FUpdateCount > 0 && --FUpdateCount == 0) SetUpdateState(false);
 }
 
 // ---- TStringList
 
 AnsiString TStringList::Get(int Index) const {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  return items_[static_cast<size_t>(Index)];
+  return FItems[static_cast<size_t>(Index)];
 }
 
 void TStringList::Put(int Index, const AnsiString& S) {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  items_[static_cast<size_t>(Index)] = S;
+  FItems[static_cast<size_t>(Index)] = S;
   Changed();
 }
 
 void TStringList::Insert(int Index, const AnsiString& S) {
   if (Index < 0 || Index > Count()) ListIndexError(Index);
-  items_.insert(items_.begin() + Index, S);
+  FItems.insert(FItems.begin() + Index, S);
   Changed();
 }
 
 void TStringList::Delete(int Index) {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  items_.erase(items_.begin() + Index);
+  FItems.erase(FItems.begin() + Index);
   Changed();
 }
 
 void TStringList::Clear() {
-  if (items_.empty()) return;
-  items_.clear();
+  if (FItems.empty()) return;
+  FItems.clear();
   Changed();
 }
 

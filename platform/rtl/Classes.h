@@ -54,14 +54,14 @@ class TStrings : public TPersistent {
   // Changes between BeginUpdate and the matching EndUpdate are announced once, at the end.
   void BeginUpdate();
   void EndUpdate();
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return FUpdateCount; }
 
  protected:
   // Called when the update count leaves or reaches zero.
   virtual void SetUpdateState(bool Updating) {}
 
  private:
-  int updateCount_ = 0;
+  int FUpdateCount = 0;
 };
 
 // Runs Work as one batch of List's changes; the batch ends also when Work fails. The end is
@@ -91,13 +91,13 @@ std::vector<AnsiString> SplitTextLines(std::string_view Value);
 class TStringList : public TStrings {
  public:
   TStringList() = default;
-  TStringList(const TStringList& other) : TStrings(), items_(other.items_) {}
+  TStringList(const TStringList& other) : TStrings(), FItems(other.FItems) {}
   TStringList& operator=(const TStringList& other) {
     Assign(other);
     return *this;
   }
 
-  int Count() const override { return static_cast<int>(items_.size()); }
+  int Count() const override { return static_cast<int>(FItems.size()); }
   AnsiString Get(int Index) const override;
   void Put(int Index, const AnsiString& S) override;
   void Insert(int Index, const AnsiString& S) override;
@@ -107,12 +107,12 @@ class TStringList : public TStrings {
   // Fired after every change, or once at the end of a batch.
   TNotifyEvent OnChange;
 
-  const std::vector<AnsiString>& Lines() const { return items_; }
+  const std::vector<AnsiString>& Lines() const { return FItems; }
 
  protected:
   void SetUpdateState(bool Updating) override;
   void Changed();
 
  private:
-  std::vector<AnsiString> items_;
+  std::vector<AnsiString> FItems;
 };

@@ -87,15 +87,15 @@ bool Writable(std::string_view section, std::string_view ident, std::string_view
 }  // namespace
 
 AnsiString TIniFile::ResolvedPath() const {
-  if (fileName_.empty() || fileName_.find('/') != AnsiString::npos) return fileName_;
-  return WindowsDirectory() + fileName_;
+  if (FFileName.empty() || FFileName.find('/') != AnsiString::npos) return FFileName;
+  return WindowsDirectory() + FFileName;
 }
 
 AnsiString TIniFile::ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) const {
   AnsiString bytes;
   bool unreadable;
   AnsiString result = Default;
-  if (!fileName_.empty() && ReadAll(ResolvedPath(), bytes, unreadable)) {
+  if (!FFileName.empty() && ReadAll(ResolvedPath(), bytes, unreadable)) {
     bool inSection = false;
     for (const AnsiString& line : SplitTextLines(bytes)) {
       std::string_view name, key, value;

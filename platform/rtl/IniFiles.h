@@ -6,8 +6,8 @@
 class TIniFile : public TObject {
  public:
   // Construction does not touch the file.
-  explicit TIniFile(AnsiString FileName) : fileName_(std::move(FileName)) {}
-  const AnsiString& FileName() const { return fileName_; }
+  explicit TIniFile(AnsiString FileName) : FFileName(std::move(FileName)) {}
+  const AnsiString& FileName() const { return FFileName; }
 
   // The value, cut to 1023 bytes; a missing file, section or key gives Default.
   AnsiString ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) const;
@@ -27,5 +27,5 @@ class TIniFile : public TObject {
  private:
   // A bare name (no folder) lies in the Windows folder, as the profile functions place it.
   AnsiString ResolvedPath() const;
-  AnsiString fileName_;
+  AnsiString FFileName;
 };

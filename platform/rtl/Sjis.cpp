@@ -12,11 +12,11 @@ namespace {
 
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
+  Converter(const char* to, const char* from) : FHandle(iconv_open(to, from)) {
+    if (FHandle == reinterpret_cast<iconv_t>(-1))
       throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
   }
-  ~Converter() { iconv_close(cd_); }
+  ~Converter() { iconv_close(FHandle); }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
@@ -24,7 +24,7 @@ class Converter {
   // replacement and returns how many input bytes to skip, or 0 to give up (Run returns false).
   template <class Bad>
   bool Run(std::string_view in, std::string& out, Bad onBad) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
     out.clear();
     out.reserve(in.size() + in.size() / 2);
     char* src = const_cast<char*>(in.data());
@@ -33,7 +33,7 @@ class Converter {
     while (left > 0) {
       char* dst = buf;
       size_t room = sizeof buf;
-      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      size_t r = iconv(FHandle, &src, &left, &dst, &room);
       out.append(buf, static_cast<size_t>(dst - buf));
       if (r != static_cast<size_t>(-1)) continue;
       if (errno == E2BIG) continue;
@@ -42,13 +42,13 @@ class Converter {
       if (skip > left) skip = left;
       src += skip;
       left -= skip;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
     }
     return true;
   }
 
  private:
-  iconv_t cd_;
+  iconv_t FHandle;
 };
 
 Converter& ToSjis() {

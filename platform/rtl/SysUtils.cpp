@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
-Exception::Exception(AnsiString message) : message_(std::move(message)), utf8_(SjisToUtf8(message_)) {}
+Exception::Exception(AnsiString message) : FMessage(std::move(message)), FUtf8(SjisToUtf8(FMessage)) {}
 
 void Exception::SetMessage(AnsiString message) {
-  message_ = std::move(message);
-  utf8_ = SjisToUtf8(message_);
+  FMessage = std::move(message);
+  FUtf8 = SjisToUtf8(FMessage);
 }
 
 // ---- Format
@@ -74,8 +74,8 @@ AnsiString FormatV(const AnsiString& format, std::span<const FormatArg> args) {
       case 'u':
       case 'x':
       case 'X': {
-        if (!a.isInt) FormatError(format);
-        long long v = a.i;
+        if (!a.IsInt) FormatError(format);
+        long long v = a.Int;
         bool neg = type == 'd' && v < 0;
         unsigned long long mag = type == 'd' ? (neg ? 0ULL - static_cast<unsigned long long>(v) : v)
                                              : static_cast<unsigned long long>(v) & 0xFFFFFFFFULL;
@@ -89,8 +89,8 @@ AnsiString FormatV(const AnsiString& format, std::span<const FormatArg> args) {
         break;
       }
       case 's': {
-        if (a.isInt) FormatError(format);
-        std::string_view s = a.s;
+        if (a.IsInt) FormatError(format);
+        std::string_view s = a.Text;
         if (precision >= 0 && static_cast<size_t>(precision) < s.size()) s = s.substr(0, static_cast<size_t>(precision));
         Pad(out, s, left, width);
         break;

@@ -15,13 +15,13 @@
 class Exception : public std::exception {
  public:
   explicit Exception(AnsiString message);
-  const AnsiString& Message() const { return message_; }
+  const AnsiString& Message() const { return FMessage; }
   void SetMessage(AnsiString message);
-  const char* what() const noexcept override { return utf8_.c_str(); }
+  const char* what() const noexcept override { return FUtf8.c_str(); }
 
  private:
-  AnsiString message_;
-  std::string utf8_;
+  AnsiString FMessage;
+  std::string FUtf8;
 };
 
 #define KORINTA_EXCEPTION(Name, Base) \
@@ -48,16 +48,16 @@ class EInOutError : public Exception {
 
 // One argument of Format: an integer or a string.
 struct FormatArg {
-  FormatArg(int v) : isInt(true), i(v) {}
-  FormatArg(long v) : isInt(true), i(v) {}
-  FormatArg(long long v) : isInt(true), i(v) {}
-  FormatArg(unsigned v) : isInt(true), i(v) {}
-  FormatArg(unsigned long v) : isInt(true), i(static_cast<long long>(v)) {}
-  FormatArg(const AnsiString& v) : isInt(false), s(v) {}
-  FormatArg(const char* v) : isInt(false), s(v) {}
-  bool isInt;
-  long long i = 0;
-  std::string_view s;
+  FormatArg(int Value) : IsInt(true), Int(Value) {}
+  FormatArg(long Value) : IsInt(true), Int(Value) {}
+  FormatArg(long long Value) : IsInt(true), Int(Value) {}
+  FormatArg(unsigned Value) : IsInt(true), Int(Value) {}
+  FormatArg(unsigned long Value) : IsInt(true), Int(static_cast<long long>(Value)) {}
+  FormatArg(const AnsiString& Value) : IsInt(false), Text(Value) {}
+  FormatArg(const char* Value) : IsInt(false), Text(Value) {}
+  bool IsInt;
+  long long Int = 0;
+  std::string_view Text;
 };
 
 // Format-style substitution: %s, %d, %u, %x, %X and %%, with "-", width and ".precision".

@@ -23,16 +23,16 @@ bool Busy(const TComponent* C) {
 // Tells the bar when the mouse leaves its window, so that no button stays framed.
 class LeaveWatcher : public QObject {
  public:
-  LeaveWatcher(TToolbar97* Bar, QObject* Parent) : QObject(Parent), bar_(Bar) {}
+  LeaveWatcher(TToolbar97* Bar, QObject* Parent) : QObject(Parent), FBar(Bar) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Leave && TComponent::Exists(bar_) &&
-        !bar_->ComponentState().Contains(csDestroying))
-      bar_->HotChanged(nullptr);
+    if (Event->type() == QEvent::Leave && TComponent::Exists(FBar) &&
+        !FBar->ComponentState().Contains(csDestroying))
+      FBar->HotChanged(nullptr);
     return false;
   }
 
  private:
-  TToolbar97* bar_;
+  TToolbar97* FBar;
 };
 
 void EtchedLine(TCanvas* C, int X1, int Y1, int X2, int Y2, bool Horizontal) {
@@ -387,8 +387,8 @@ void TToolbarButton97::Paint() {
 
 void RegisterToolbarClasses() {
   RegisterClass<TDock97, TCustomControl>("TDock97")
-      .Enum("Position", &TDock97::SetPosition, {"dpTop", "dpBottom", "dpLeft", "dpRight"})
-      .Set("BoundLines", &TDock97::SetBoundLines, {"blTop", "blBottom", "blLeft", "blRight"});
+      .Enum("Position", &TDock97::SetPosition, EnumNames(TDockPosition{}))
+      .Set("BoundLines", &TDock97::SetBoundLines, EnumNames(TDockBoundLinesValues{}));
   RegisterClass<TToolbar97, TCustomControl>("TToolbar97")
       .Property("DockPos", &TToolbar97::SetDockPos)
       .Property("DockRow", &TToolbar97::SetDockRow)

@@ -7,11 +7,12 @@
 
 #include "platform/controls/ImgList.h"
 #include "platform/forms/Controls.h"
+#include "platform/rtl/EnumNames.h"
 
 class TToolbar97;
 
-enum TDockPosition { dpTop, dpBottom, dpLeft, dpRight };
-enum TDockBoundLinesValues { blTop, blBottom, blLeft, blRight };
+KORINTA_ENUM(TDockPosition, int, dpTop, dpBottom, dpLeft, dpRight);
+KORINTA_ENUM(TDockBoundLinesValues, int, blTop, blBottom, blLeft, blRight);
 using TDockBoundLines = TSet<TDockBoundLinesValues>;
 
 // The dock: aligned to the edge its Position names, its background that of its parent, with

@@ -176,7 +176,7 @@ TEST(CalExBase, EveryListChangeReparsesBothListsAndRenders) {
   EXPECT_EQ(CountColor(h.cal, cell, RGBOf(clGreen)), 0);
 
   const int renders = h.cal->renders;
-  h.cal->SpecialDayList()->Add(SJ("2001,2001,04,10,,,[山田年休]"));
+  h.cal->SpecialDayList()->Add("2001,2001,04,10,,,[山田年休]"_sj);
   EXPECT_EQ(h.cal->renders, renders + 1);
   EXPECT_EQ(h.cal->SpecialDayRules().size(), 1u);
   EXPECT_EQ(h.cal->HolidayRules().size(), 15u);
@@ -194,17 +194,17 @@ TEST(CalExBase, EveryListChangeReparsesBothListsAndRenders) {
   h.cal->SetSpecialDayList(&source);
   EXPECT_EQ(h.cal->renders, before + 2);
   EXPECT_EQ(h.cal->SpecialDayRules().size(), 3u);
-  source.Add(SJ("4,14,d"));
+  source.Add("4,14,d"_sj);
   EXPECT_EQ(h.cal->SpecialDayList()->Count(), 3);  // a copy, not a link
 }
 
 TEST(CalExBase, ALineThatIsNoNumberRaisesAndLeavesNoRender) {
   Host<TWeeklyCalendar> h(100, 70);
   FillLines(*h.cal->HolidayList(), HolidayLines());
-  h.cal->SpecialDayList()->Add(SJ("4,10,a"));
+  h.cal->SpecialDayList()->Add("4,10,a"_sj);
   const int renders = h.cal->renders;
   try {
-    h.cal->SpecialDayList()->Add(SJ("x,10,b"));
+    h.cal->SpecialDayList()->Add("x,10,b"_sj);
     FAIL() << "no error";
   } catch (const EConvertError& e) {
     EXPECT_EQ(U8(e.Message()), "'x' は整数ではありません");
@@ -262,7 +262,7 @@ TEST(CalExBase, AControlWithoutAWindowDrawsNothing) {
   cal->SetShowRokuyo(true);
   cal->SetShowNeighbor(true);
   FillLines(*cal->HolidayList(), HolidayLines());
-  cal->SpecialDayList()->Add(SJ("4,10,a"));
+  cal->SpecialDayList()->Add("4,10,a"_sj);
   cal->Fonts()->Sunday()->SetColor(clLime);
   cal->SetDate(2001, 4, 11);
   cal->NextMonth();

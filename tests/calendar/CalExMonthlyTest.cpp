@@ -24,7 +24,7 @@ int InkWidthOf(const TFont* Font, const char* Text) {
   c->SetFont(Font);
   c->Font()->SetColor(clWhite);
   c->Brush()->SetStyle(bsClear);
-  c->TextOut(10, 10, SJ(Text));
+  c->TextOut(10, 10, Utf8ToSjis(Text));
   int left = 200, right = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 200; ++x)

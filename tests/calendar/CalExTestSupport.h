@@ -19,7 +19,6 @@
 
 namespace calex_test {
 
-inline AnsiString SJ(const char* Utf8) { return Utf8ToSjis(Utf8); }
 inline std::string U8(const AnsiString& Sjis) { return SjisToUtf8(Sjis); }
 
 inline const std::vector<const char*>& HolidayLines() { return ClientHolidayLines(); }
@@ -27,7 +26,7 @@ inline const std::vector<const char*>& HolidayLines() { return ClientHolidayLine
 inline void FillLines(TStrings& List, const std::vector<const char*>& Utf8) {
   List.BeginUpdate();
   List.Clear();
-  for (const char* l : Utf8) List.Add(SJ(l));
+  for (const char* l : Utf8) List.Add(Utf8ToSjis(l));
   List.EndUpdate();
 }
 

@@ -15,7 +15,7 @@ int TextWidthIn(const TFont* Font, const char* Text) {
   TBitmap b;
   b.SetSize(1, 1);
   b.Canvas()->SetFont(Font);
-  return b.Canvas()->TextWidth(SJ(Text));
+  return b.Canvas()->TextWidth(Utf8ToSjis(Text));
 }
 }  // namespace
 

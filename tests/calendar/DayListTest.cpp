@@ -9,11 +9,9 @@
 
 namespace {
 
-AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 TStringList LinesOf(const std::vector<const char*>& utf8) {
   TStringList lines;
-  for (const char* l : utf8) lines.Add(SJ(l));
+  for (const char* l : utf8) lines.Add(Utf8ToSjis(l));
   return lines;
 }
 
@@ -29,20 +27,20 @@ struct Day {
 
 class DayKinds : public testing::Test {
  protected:
-  TDayKinds Kinds(Day v) const { return DayKindOf(special, holidays, equinox, furikae, v.y, B(v.m), B(v.d)); }
-  AnsiString Names(Day v) const { return DayNamesOf(special, holidays, equinox, furikae, v.y, B(v.m), B(v.d)); }
+  TDayKinds Kinds(Day v) const { return DayKindOf(FSpecial, FHolidays, FEquinox, FFurikae, v.y, B(v.m), B(v.d)); }
+  AnsiString Names(Day v) const { return DayNamesOf(FSpecial, FHolidays, FEquinox, FFurikae, v.y, B(v.m), B(v.d)); }
   static Byte B(int v) { return static_cast<Byte>(v); }
 
-  TDayListRules special;
-  TDayListRules holidays = RulesOf(ClientHolidayLines());
-  bool equinox = true;
-  bool furikae = true;
+  TDayListRules FSpecial;
+  TDayListRules FHolidays = RulesOf(ClientHolidayLines());
+  bool FEquinox = true;
+  bool FFurikae = true;
 };
 
 }  // namespace
 
 TEST_F(DayKinds, HolidayListOfTheClient) {
-  ASSERT_EQ(holidays.size(), 15u);
+  ASSERT_EQ(FHolidays.size(), 15u);
   const struct {
     Day day;
     const char* names;
@@ -60,7 +58,7 @@ TEST_F(DayKinds, HolidayListOfTheClient) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.day.y << '-' << c.day.m << '-' << c.day.d);
-    EXPECT_EQ(Names(c.day), SJ(c.names));
+    EXPECT_EQ(Names(c.day), Utf8ToSjis(c.names));
     EXPECT_EQ(Kinds(c.day).Contains(dkHoliday) || Kinds(c.day).Contains(dkFurikae), *c.names != 0);
   }
 }
@@ -91,19 +89,19 @@ TEST_F(DayKinds, SubstituteHolidays) {
   EXPECT_EQ(Kinds({2001, 9, 24}), TDayKinds(dkFurikae));
 
   // A special day on a Sunday is no holiday.
-  special = RulesOf({"2001,2001,04,08,,,[山田年休]"});
+  FSpecial = RulesOf({"2001,2001,04,08,,,[山田年休]"});
   EXPECT_EQ(Kinds({2001, 4, 8}), dkSunday | dkSpecialDay);
   EXPECT_TRUE(Kinds({2001, 4, 9}).Empty());
 }
 
 TEST_F(DayKinds, Switches) {
-  furikae = false;
+  FFurikae = false;
   EXPECT_TRUE(Kinds({2001, 9, 24}).Empty());
   EXPECT_EQ(Names({2001, 9, 24}), "");
   EXPECT_EQ(Kinds({2001, 9, 23}), dkSunday | dkHoliday);
 
-  furikae = true;
-  equinox = false;
+  FFurikae = true;
+  FEquinox = false;
   EXPECT_EQ(Kinds({2001, 9, 23}), TDayKinds(dkSunday));
   EXPECT_EQ(Names({2001, 9, 23}), "");
   EXPECT_TRUE(Kinds({2001, 9, 24}).Empty());
@@ -113,14 +111,14 @@ TEST_F(DayKinds, Switches) {
 }
 
 TEST_F(DayKinds, NamesJoinInOrderWithQuoting) {
-  special = RulesOf({"2001,2001,04,29,,,[山田年休]", "4,29,\"a b\"", "4,29,\"say \"\"hi\"\"\"", "4,29,[山田年休]"});
-  EXPECT_EQ(Names({2001, 4, 29}), SJ("[山田年休],\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"));
-  EXPECT_EQ(Names({2002, 4, 29}), SJ("\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"));
+  FSpecial = RulesOf({"2001,2001,04,29,,,[山田年休]", "4,29,\"a b\"", "4,29,\"say \"\"hi\"\"\"", "4,29,[山田年休]"});
+  EXPECT_EQ(Names({2001, 4, 29}), "[山田年休],\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"_sj);
+  EXPECT_EQ(Names({2002, 4, 29}), "\"a b\",\"say \"\"hi\"\"\",[山田年休],みどりの日"_sj);
 
-  holidays.clear();
-  special = RulesOf({",,4,11,,,\"\""});
+  FHolidays.clear();
+  FSpecial = RulesOf({",,4,11,,,\"\""});
   EXPECT_EQ(Names({2001, 4, 11}), "\"\"");
-  special.clear();
+  FSpecial.clear();
   EXPECT_EQ(Names({2001, 4, 11}), "");
 }
 
@@ -149,7 +147,7 @@ TEST(DayFont, Priorities) {
 }
 
 TEST_F(DayKinds, FontOfRealDays) {
-  special = RulesOf({"2001,2001,09,23,,,[山田年休]"});
+  FSpecial = RulesOf({"2001,2001,09,23,,,[山田年休]"});
   EXPECT_EQ(DayFontIndexOf(Kinds({2001, 9, 23})), cfSpecialDay);  // special, holiday and Sunday
   EXPECT_EQ(DayFontIndexOf(Kinds({2001, 9, 24})), cfHoliday);     // substitute holiday
   EXPECT_EQ(DayFontIndexOf(Kinds({2001, 11, 3})), cfHoliday);     // holiday on a Saturday
@@ -302,7 +300,7 @@ TEST(DayListRules, AFailingLineIsLeftOutAndTheOthersAreRead) {
       ParseDayList(rules, lines);
       ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), SJ((std::string("'") + c.bad + "' は整数ではありません").c_str()));
+      EXPECT_EQ(e.Message(), Utf8ToSjis(std::string("'") + c.bad + "' は整数ではありません"));
     }
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0]->DayName, "first");

@@ -18,8 +18,6 @@
 
 namespace {
 
-AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 AnsiString PngBytes() {
   QImage img(16, 16, QImage::Format_ARGB32);
   img.fill(Qt::red);
@@ -64,12 +62,12 @@ class IconTrayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterIconTrayClass();
-    previousHook_ = SetPopupMenuHook([this](TPopupMenu* Menu, int, int) -> TMenuItem* {
-      log_.entries.push_back("popup " + Menu->Name());
+    FPreviousHook = SetPopupMenuHook([this](TPopupMenu* Menu, int, int) -> TMenuItem* {
+      FLog.entries.push_back("popup " + Menu->Name());
       return nullptr;
     });
   }
-  void TearDown() override { SetPopupMenuHook(std::move(previousHook_)); }
+  void TearDown() override { SetPopupMenuHook(std::move(FPreviousHook)); }
 
   // A running component with a picture, loaded as a form would load it.
   TIconTray* Loaded(TComponent* Owner) {
@@ -79,11 +77,11 @@ class IconTrayFixture : public ::testing::Test {
     return t;
   }
 
-  bool Send(TIconTray* T, UINT MouseMessage) { return seam_.SendMouseMessage(T->TrayWindow(), T->IconId(), MouseMessage); }
+  bool Send(TIconTray* T, UINT MouseMessage) { return FSeam.SendMouseMessage(T->TrayWindow(), T->IconId(), MouseMessage); }
 
-  TShellSeam seam_;
-  EventLog log_;
-  TPopupMenuHook previousHook_;
+  TShellSeam FSeam;
+  EventLog FLog;
+  TPopupMenuHook FPreviousHook;
 };
 
 }  // namespace
@@ -100,12 +98,12 @@ TEST_F(IconTrayFixture, LoadedAddsTheIconAndDestructionRemovesIt) {
   auto* t = new TIconTray(nullptr);
   EXPECT_TRUE(t->ShowHint());
   EXPECT_TRUE(t->Icon()->Empty());
-  EXPECT_EQ(seam_.CallCount(), 0);  // nothing before loading ends
+  EXPECT_EQ(FSeam.CallCount(), 0);  // nothing before loading ends
   t->Icon()->LoadFromBytes(PngBytes());
   t->SetHideMainForm(false);
   t->Loaded();
-  ASSERT_EQ(seam_.CallCount(), 1);
-  const TNotifyIconCall& add = seam_.LastCall();
+  ASSERT_EQ(FSeam.CallCount(), 1);
+  const TNotifyIconCall& add = FSeam.LastCall();
   EXPECT_EQ(add.Message, NIM_ADD);
   EXPECT_EQ(add.Data.cbSize, 88u);
   EXPECT_EQ(add.Data.hWnd, t->TrayWindow());
@@ -115,41 +113,41 @@ TEST_F(IconTrayFixture, LoadedAddsTheIconAndDestructionRemovesIt) {
   EXPECT_EQ(add.Data.hIcon, t->Icon());
   EXPECT_EQ(add.Tip(), "");
   EXPECT_TRUE(t->Registered());
-  EXPECT_EQ(seam_.IconCount(), 1);
+  EXPECT_EQ(FSeam.IconCount(), 1);
 
   t->Free();
-  ASSERT_EQ(seam_.CallCount(), 2);
-  EXPECT_EQ(seam_.LastCall().Message, NIM_DELETE);
-  EXPECT_EQ(seam_.IconCount(), 0);
+  ASSERT_EQ(FSeam.CallCount(), 2);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_DELETE);
+  EXPECT_EQ(FSeam.IconCount(), 0);
 }
 
 TEST_F(IconTrayFixture, AnEmptyPictureAddsNothingUntilOneIsSet) {
   TIconTray t(nullptr);
   t.Loaded();
-  EXPECT_EQ(seam_.CallCount(), 0);
+  EXPECT_EQ(FSeam.CallCount(), 0);
   EXPECT_FALSE(t.Registered());
   t.SetHint("tip");  // still no picture: nothing to show, nothing to delete
-  EXPECT_EQ(seam_.CallCount(), 0);
+  EXPECT_EQ(FSeam.CallCount(), 0);
 
   auto icon = AnIcon();
   t.SetIcon(icon.get());
-  EXPECT_EQ(seam_.LastCall().Message, NIM_ADD);
-  EXPECT_EQ(seam_.LastCall().Tip(), "tip");
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_ADD);
+  EXPECT_EQ(FSeam.LastCall().Tip(), "tip");
   t.SetIcon(icon.get());
-  EXPECT_EQ(seam_.LastCall().Message, NIM_MODIFY);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_MODIFY);
   TIcon empty;
   t.SetIcon(&empty);
-  EXPECT_EQ(seam_.LastCall().Message, NIM_DELETE);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_DELETE);
   EXPECT_FALSE(t.Registered());
   t.SetIcon(icon.get());
-  EXPECT_EQ(seam_.LastCall().Message, NIM_ADD);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_ADD);
   EXPECT_TRUE(t.Registered());
-  EXPECT_EQ(seam_.CallCount(), 4);
+  EXPECT_EQ(FSeam.CallCount(), 4);
 }
 
 TEST_F(IconTrayFixture, HintKeepsAtMost63BytesOfItsText) {
   std::unique_ptr<TIconTray> t(Loaded(nullptr));
-  const AnsiString a = SJ("あ");  // two bytes
+  const AnsiString a = "あ"_sj;  // two bytes
   struct Case {
     AnsiString text;
     AnsiString kept;
@@ -163,45 +161,45 @@ TEST_F(IconTrayFixture, HintKeepsAtMost63BytesOfItsText) {
     SCOPED_TRACE(c.text);
     t->SetHint(c.text);
     EXPECT_EQ(t->Hint(), c.kept);
-    EXPECT_EQ(seam_.LastCall().Message, NIM_MODIFY);
-    EXPECT_EQ(seam_.LastCall().Tip(), c.kept);
+    EXPECT_EQ(FSeam.LastCall().Message, NIM_MODIFY);
+    EXPECT_EQ(FSeam.LastCall().Tip(), c.kept);
   }
 }
 
 TEST_F(IconTrayFixture, OnlyADifferentHintReachesTheShell) {
   std::unique_ptr<TIconTray> t(Loaded(nullptr));
   t->SetHint("abc");
-  int calls = seam_.CallCount();
+  int calls = FSeam.CallCount();
   t->SetHint("abc");
-  EXPECT_EQ(seam_.CallCount(), calls);
+  EXPECT_EQ(FSeam.CallCount(), calls);
   // A longer text differs from the 63 bytes kept, so it is sent again, with the same tip.
   AnsiString longText(70, 'q');
   t->SetHint(longText);
   t->SetHint(longText);
-  EXPECT_EQ(seam_.CallCount(), calls + 2);
-  EXPECT_EQ(seam_.LastCall().Message, NIM_MODIFY);
-  EXPECT_EQ(seam_.LastCall().Tip(), AnsiString(63, 'q'));
+  EXPECT_EQ(FSeam.CallCount(), calls + 2);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_MODIFY);
+  EXPECT_EQ(FSeam.LastCall().Tip(), AnsiString(63, 'q'));
 }
 
 TEST_F(IconTrayFixture, WithoutShowHintTheTipIsEmpty) {
   std::unique_ptr<TIconTray> t(Loaded(nullptr));
-  t->SetHint(SJ("待機中"));
+  t->SetHint("待機中"_sj);
   t->SetShowHint(false);
-  EXPECT_EQ(seam_.LastCall().Tip(), "");
-  EXPECT_EQ(seam_.LastCall().Data.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-  int calls = seam_.CallCount();
+  EXPECT_EQ(FSeam.LastCall().Tip(), "");
+  EXPECT_EQ(FSeam.LastCall().Data.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  int calls = FSeam.CallCount();
   t->SetShowHint(false);
-  EXPECT_EQ(seam_.CallCount(), calls);
+  EXPECT_EQ(FSeam.CallCount(), calls);
   t->SetHint("other");
-  EXPECT_EQ(seam_.LastCall().Tip(), "");
+  EXPECT_EQ(FSeam.LastCall().Tip(), "");
   t->SetShowHint(true);
-  EXPECT_EQ(seam_.LastCall().Tip(), "other");
+  EXPECT_EQ(FSeam.LastCall().Tip(), "other");
 }
 
 TEST_F(IconTrayFixture, ARefusalRaisesRegistrationErrorAndKeepsTheNewValue) {
   TIconTray t(nullptr);
   t.Icon()->LoadFromBytes(PngBytes());
-  seam_.Accept = false;
+  FSeam.Accept = false;
   try {
     t.Loaded();
     FAIL() << "no error";
@@ -209,12 +207,12 @@ TEST_F(IconTrayFixture, ARefusalRaisesRegistrationErrorAndKeepsTheNewValue) {
     EXPECT_EQ(e.Message(), "Registration Error");
   }
   EXPECT_FALSE(t.Registered());
-  EXPECT_EQ(seam_.LastCall().Message, NIM_ADD);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_ADD);
 
-  seam_.Accept = true;
+  FSeam.Accept = true;
   t.SetHint("one");
   ASSERT_TRUE(t.Registered());
-  seam_.Accept = false;
+  FSeam.Accept = false;
   EXPECT_THROW(t.SetHint("two"), EIconTrayError);
   EXPECT_EQ(t.Hint(), "two");
   EXPECT_THROW(t.SetShowHint(false), EIconTrayError);
@@ -224,23 +222,23 @@ TEST_F(IconTrayFixture, ARefusalRaisesRegistrationErrorAndKeepsTheNewValue) {
   EXPECT_TRUE(t.Icon()->Empty());
   EXPECT_TRUE(t.Registered());
 
-  seam_.Accept = true;
-  seam_.Available = false;  // no notification area: adding is refused
+  FSeam.Accept = true;
+  FSeam.Available = false;  // no notification area: adding is refused
   TIconTray other(nullptr);
   other.Icon()->LoadFromBytes(PngBytes());
   EXPECT_THROW(other.Loaded(), EIconTrayError);
-  seam_.Accept = false;  // the deletion at the end of `t` is refused as well
+  FSeam.Accept = false;  // the deletion at the end of `t` is refused as well
 }
 
 TEST_F(IconTrayFixture, DestructionCompletesWhenTheShellRefusesTheDeletion) {
   auto* t = Loaded(nullptr);
   HWND wnd = t->TrayWindow();
   UINT id = t->IconId();
-  seam_.Accept = false;
+  FSeam.Accept = false;
   EXPECT_NO_THROW(t->Free());
-  EXPECT_EQ(seam_.LastCall().Message, NIM_DELETE);
+  EXPECT_EQ(FSeam.LastCall().Message, NIM_DELETE);
   // The icon goes with the hidden window.
-  EXPECT_TRUE(korinta::test::SpinUntil([&] { return !seam_.HasIcon(wnd, id); }));
+  EXPECT_TRUE(korinta::test::SpinUntil([&] { return !FSeam.HasIcon(wnd, id); }));
 }
 
 TEST_F(IconTrayFixture, ALeftDoubleClickFiresEventsInTheShellsOrder) {
@@ -248,9 +246,9 @@ TEST_F(IconTrayFixture, ALeftDoubleClickFiresEventsInTheShellsOrder) {
   TPopupMenu menu(nullptr);
   menu.SetName("Left");
   t->SetLBtnPopupMenu(&menu);
-  log_.Attach(t.get());
+  FLog.Attach(t.get());
   for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) ASSERT_TRUE(Send(t.get(), m));
-  EXPECT_EQ(log_.entries, (std::vector<std::string>{"down L", "click", "up L", "popup Left", "dblclick",
+  EXPECT_EQ(FLog.entries, (std::vector<std::string>{"down L", "click", "up L", "popup Left", "dblclick",
                                                     "down L double", "click", "up L", "popup Left"}));
   t->SetLBtnPopupMenu(nullptr);
 }
@@ -260,7 +258,7 @@ TEST_F(IconTrayFixture, EveryMouseMessageHasItsEvents) {
   TPopupMenu right(nullptr);
   right.SetName("Right");
   t->SetRBtnPopupMenu(&right);
-  log_.Attach(t.get());
+  FLog.Attach(t.get());
   struct Case {
     UINT message;
     std::vector<std::string> events;
@@ -277,26 +275,26 @@ TEST_F(IconTrayFixture, EveryMouseMessageHasItsEvents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    log_.entries.clear();
+    FLog.entries.clear();
     ASSERT_TRUE(Send(t.get(), c.message));
-    EXPECT_EQ(log_.entries, c.events);
+    EXPECT_EQ(FLog.entries, c.events);
   }
-  log_.entries.clear();
+  FLog.entries.clear();
   EXPECT_EQ(SendMessage(t->TrayWindow(), WM_USER + 1, t->IconId(), WM_LBUTTONDOWN), 0);
-  EXPECT_TRUE(log_.entries.empty());
+  EXPECT_TRUE(FLog.entries.empty());
 }
 
 TEST_F(IconTrayFixture, WhatTheDesktopReportsBecomesMouseMessages) {
   std::unique_ptr<TIconTray> t(Loaded(nullptr));
-  log_.Attach(t.get());
+  FLog.Attach(t.get());
   // A double click as a tray host reports it: a click, then the double click.
-  ASSERT_TRUE(seam_.Activate(t->TrayWindow(), t->IconId(), QSystemTrayIcon::Trigger));
-  ASSERT_TRUE(seam_.Activate(t->TrayWindow(), t->IconId(), QSystemTrayIcon::DoubleClick));
-  EXPECT_EQ(log_.entries, (std::vector<std::string>{"move", "down L", "click", "up L", "dblclick", "down L double",
+  ASSERT_TRUE(FSeam.Activate(t->TrayWindow(), t->IconId(), QSystemTrayIcon::Trigger));
+  ASSERT_TRUE(FSeam.Activate(t->TrayWindow(), t->IconId(), QSystemTrayIcon::DoubleClick));
+  EXPECT_EQ(FLog.entries, (std::vector<std::string>{"move", "down L", "click", "up L", "dblclick", "down L double",
                                                     "click", "up L"}));
-  log_.entries.clear();
-  ASSERT_TRUE(seam_.Activate(t->TrayWindow(), t->IconId(), QSystemTrayIcon::Context));
-  EXPECT_EQ(log_.entries, (std::vector<std::string>{"move", "down R", "up R"}));
+  FLog.entries.clear();
+  ASSERT_TRUE(FSeam.Activate(t->TrayWindow(), t->IconId(), QSystemTrayIcon::Context));
+  EXPECT_EQ(FLog.entries, (std::vector<std::string>{"move", "down R", "up R"}));
 }
 
 TEST_F(IconTrayFixture, AMenuThatIsNotAutoPopupIsNeverShown) {
@@ -306,10 +304,10 @@ TEST_F(IconTrayFixture, AMenuThatIsNotAutoPopupIsNeverShown) {
   menu.SetAutoPopup(false);
   t->SetRBtnPopupMenu(&menu);
   t->SetLBtnPopupMenu(&menu);
-  log_.Attach(t.get());
+  FLog.Attach(t.get());
   Send(t.get(), WM_RBUTTONUP);
   Send(t.get(), WM_LBUTTONUP);
-  EXPECT_EQ(log_.entries, (std::vector<std::string>{"up R", "click", "up L"}));
+  EXPECT_EQ(FLog.entries, (std::vector<std::string>{"up R", "click", "up L"}));
 }
 
 TEST_F(IconTrayFixture, AFreedMenuIsClearedFromBothReferences) {
@@ -335,7 +333,7 @@ TEST_F(IconTrayFixture, InADesignerNothingReachesTheShell) {
   t.Icon()->LoadFromBytes(PngBytes());
   t.SetHint("x");
   t.Loaded();
-  EXPECT_EQ(seam_.CallCount(), 0);
+  EXPECT_EQ(FSeam.CallCount(), 0);
   EXPECT_FALSE(t.Registered());
 }
 
@@ -386,7 +384,7 @@ TEST_F(IconTrayFixture, LoadedFromADescription) {
   for (bool hide : {false, true}) {
     SCOPED_TRACE(hide);
     Application->SetShowMainForm(true);
-    seam_.Calls.clear();
+    FSeam.Calls.clear();
     TrayRoot root(nullptr);
     char text[512];
     std::snprintf(text, sizeof text, kTrayForm, hide ? "True" : "False");
@@ -394,8 +392,8 @@ TEST_F(IconTrayFixture, LoadedFromADescription) {
     ASSERT_NE(root.IconTray1, nullptr);
     EXPECT_EQ(Application->ShowMainForm(), !hide);
     // The stored picture went into the icon itself: one addition, when loading ended.
-    ASSERT_EQ(seam_.CallCount(), 1);
-    EXPECT_EQ(seam_.LastCall().Message, NIM_ADD);
+    ASSERT_EQ(FSeam.CallCount(), 1);
+    EXPECT_EQ(FSeam.LastCall().Message, NIM_ADD);
     EXPECT_FALSE(root.IconTray1->Icon()->Empty());
     EXPECT_EQ(root.IconTray1->RBtnPopupMenu(), root.PopupMenu2);
     Send(root.IconTray1, WM_LBUTTONDBLCLK);
@@ -404,7 +402,7 @@ TEST_F(IconTrayFixture, LoadedFromADescription) {
   Application->SetShowMainForm(showMainForm);
 
   // A refusal while the form loads reaches the form's creation.
-  seam_.Accept = false;
+  FSeam.Accept = false;
   TrayRoot root(nullptr);
   char text[512];
   std::snprintf(text, sizeof text, kTrayForm, "False");

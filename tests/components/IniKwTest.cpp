@@ -17,46 +17,44 @@
 
 namespace {
 
-AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 // A temporary folder that stands as the program's folder (the program file "Korinta" in it)
 // and as the configuration folder, restored afterwards.
 class IniKwFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    root_ = AnsiString(dir_.path().toStdString()) + "/";
+    ASSERT_TRUE(FDir.isValid());
+    FRoot = AnsiString(FDir.path().toStdString()) + "/";
     SetProgramFileName("Korinta");
-    ASSERT_EQ(::mkdir((root_ + "config").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((FRoot + "config").c_str(), 0700), 0);
     const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadConfig_ = old != nullptr;
-    if (old) oldConfig_ = old;
-    ::setenv("XDG_CONFIG_HOME", (root_ + "config").c_str(), 1);
+    FHadConfig = old != nullptr;
+    if (old) FOldConfig = old;
+    ::setenv("XDG_CONFIG_HOME", (FRoot + "config").c_str(), 1);
     RegisterIniKwClass();
   }
   void TearDown() override {
     SetProgramFileNameForTesting("");
-    if (hadConfig_)
-      ::setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
+    if (FHadConfig)
+      ::setenv("XDG_CONFIG_HOME", FOldConfig.c_str(), 1);
     else
       ::unsetenv("XDG_CONFIG_HOME");
   }
-  void SetProgramFileName(const AnsiString& Name) { SetProgramFileNameForTesting(root_ + "bin/" + Name); }
-  AnsiString ProgramDir() const { return root_ + "bin/"; }
-  AnsiString ConfigDir() const { return root_ + "config/"; }
+  void SetProgramFileName(const AnsiString& Name) { SetProgramFileNameForTesting(FRoot + "bin/" + Name); }
+  AnsiString ProgramDir() const { return FRoot + "bin/"; }
+  AnsiString ConfigDir() const { return FRoot + "config/"; }
 
   // A component on a file of the temporary folder, with the given fence.
   std::unique_ptr<TIniKw> OnFile(TIniKwFence Fence) {
     auto kw = std::make_unique<TIniKw>(nullptr);
-    kw->SetFileName(root_ + "k.ini");
+    kw->SetFileName(FRoot + "k.ini");
     kw->SetFence(Fence);
     return kw;
   }
 
-  QTemporaryDir dir_;
-  AnsiString root_;
-  bool hadConfig_ = false;
-  std::string oldConfig_;
+  QTemporaryDir FDir;
+  AnsiString FRoot;
+  bool FHadConfig = false;
+  std::string FOldConfig;
 };
 
 }  // namespace
@@ -134,7 +132,7 @@ TEST_F(IniKwFixture, FailedWriteNamesTheResolvedPath) {
       if (i == 2) kw.WriteBool("S", "K", true);
       ADD_FAILURE() << "no error";
     } catch (const EIniFileException& e) {
-      EXPECT_EQ(e.Message(), ProgramDir() + SJ("x.ini に書き込めません"));
+      EXPECT_EQ(e.Message(), ProgramDir() + "x.ini に書き込めません"_sj);
     }
   }
   EXPECT_FALSE(DirectoryExists(ProgramDir()));
@@ -202,7 +200,7 @@ TEST_F(IniKwFixture, MissingKeyGivesThePlainDefaultUnderEveryFence) {
   for (TIniKwFence f : {fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone}) {
     SCOPED_TRACE(f);
     auto kw = OnFile(f);
-    EXPECT_EQ(kw->ReadFencedString("S", "Missing", SJ("既定")), SJ("既定"));
+    EXPECT_EQ(kw->ReadFencedString("S", "Missing", "既定"_sj), "既定"_sj);
     EXPECT_EQ(kw->ReadFencedString("S", "Missing", ""), "");
   }
 }
@@ -244,7 +242,7 @@ TEST_F(IniKwFixture, PositionsAreTwoKeysOfOneSection) {
   EXPECT_EQ(control.Top(), 34);
 
   kw->WritePosition("Window", "Pos", &control);
-  EXPECT_EQ(LoadFileBytes(root_ + "k.ini"), "[Window]\r\nPos.X=12\r\nPos.Y=34\r\n");
+  EXPECT_EQ(LoadFileBytes(FRoot + "k.ini"), "[Window]\r\nPos.X=12\r\nPos.Y=34\r\n");
 
   kw->WriteRawString("Window", "Pos.X", "-40");
   kw->WriteRawString("Window", "Pos.Y", "oops");

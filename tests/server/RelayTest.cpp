@@ -65,7 +65,7 @@ TEST_F(ServerRelay, ADataNotificationWithNothingToReadStillRelays) {
   auto a = Connect();
   auto b = Connect("127.0.0.2");
   // The announcement of bytes that were read already: the receive yields nothing.
-  form_->TCPServer1Data(form_->TCPServer1, form_->TCPServer1->Clients().Items(1));
+  FForm->TCPServer1Data(FForm->TCPServer1, FForm->TCPServer1->Clients().Items(1));
   EXPECT_EQ(a->Read(13), "1,2,127.0.0.2");
   EXPECT_EQ(b->Read(13), "1,2,127.0.0.2");
 }
@@ -107,7 +107,7 @@ TEST_F(ServerRelay, AClientThatStopsReadingIsDroppedOnceAndTheOthersGetEveryRela
   auto sender = Connect("127.0.0.1");
   auto other = Connect("127.0.0.2");
   int small = 4096;
-  ::setsockopt(form_->TCPServer1->Clients().Items(0), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ::setsockopt(FForm->TCPServer1->Clients().Items(0), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
 
   const std::string request(1000, 'r');
   const std::string relay = "1," + request + "2,127.0.0.1";
@@ -129,7 +129,7 @@ TEST_F(ServerRelay, AClientThatStopsReadingIsDroppedOnceAndTheOthersGetEveryRela
   for (size_t i = 0; i < rounds; ++i) all += relay;
   EXPECT_TRUE(toSender == all) << toSender.size() << " of " << all.size() << " bytes";
   EXPECT_TRUE(toOther == all) << toOther.size() << " of " << all.size() << " bytes";
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(FBoxes.Boxes.empty());
 }
 
 TEST_F(ServerRelay, RunningOutOfDescriptorsShowsNoErrorAndTheServerGoesOn) {
@@ -148,7 +148,7 @@ TEST_F(ServerRelay, RunningOutOfDescriptorsShowsNoErrorAndTheServerGoesOn) {
   EXPECT_EQ(Status(), "現在 2 台接続されています");
   ASSERT_TRUE(waiting.Send("y"));
   EXPECT_EQ(a->Read(14), "1,y2,127.0.0.2");
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(FBoxes.Boxes.empty());
   EXPECT_TRUE(Listening());
 }
 

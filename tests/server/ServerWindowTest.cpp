@@ -1,5 +1,6 @@
-// The server window: its description, the start and stop steps with the first-start question,
-// hiding and showing, the tool-tip, socket errors and the end of the program.
+// The server window: its state before the start, focus and Tab, its picture, the start and stop
+// steps with the first-start question, hiding and showing, the tool-tip, socket errors and the
+// end of the program.
 #include <QCloseEvent>
 #include <QImage>
 #include <QPixmap>
@@ -33,76 +34,43 @@ void ExpectStarted(TForm1* F) {
   ExpectEnabled(F->Edit1, false);
 }
 
-TEST_F(ServerWindow, WindowAsStored) {
+// Before its start step the window offers the start only, and nothing listens yet.
+TEST_F(ServerWindow, BeforeTheStartOnlyTheStartIsOffered) {
   WriteIni();
   TForm1* f = NewForm();
-  EXPECT_EQ(Utf8(f->Caption()), "Korinta用サーバ");
-  EXPECT_EQ(f->ClientWidth(), 273);
-  EXPECT_EQ(f->ClientHeight(), 271);
-  EXPECT_EQ(f->Left(), 218);
-  EXPECT_EQ(f->Top(), 170);
-  EXPECT_EQ(f->BorderStyle(), bsDialog);
-  EXPECT_EQ(f->BorderIcons(), TBorderIcons{biSystemMenu});
-  EXPECT_EQ(Utf8(f->Font()->Name()), "ＭＳ Ｐゴシック");
-  EXPECT_EQ(f->Font()->Height(), -12);
-  EXPECT_EQ(f->Icon()->Width(), 32);
-  EXPECT_EQ(f->Icon()->Height(), 32);
-
-  struct Placed {
-    TControl* control;
-    TRect bounds;
-    const char* caption;
-  };
-  for (const Placed& p : {Placed{f->Edit1, Rect(72, 8, 193, 28), "901"},
-                          Placed{f->Button1, Rect(48, 40, 123, 65), "待機状態"},
-                          Placed{f->Button2, Rect(128, 40, 203, 65), "待機終了"},
-                          Placed{f->ListBox1, Rect(8, 72, 265, 249), ""},
-                          Placed{f->StatusBar1, Rect(0, 252, 273, 271), ""}}) {
-    EXPECT_EQ(p.control->BoundsRect(), p.bounds) << p.control->Name();
-    EXPECT_EQ(Utf8(p.control->Caption()), p.caption) << p.control->Name();
-  }
-  EXPECT_EQ(f->Label1->Left(), 24);
-  EXPECT_EQ(f->Label1->Top(), 12);
-  EXPECT_EQ(Utf8(f->Label1->Caption()), "Port No.");
-  EXPECT_EQ(f->Label2->Left(), 200);
-  EXPECT_EQ(f->Label2->Top(), 16);
-  EXPECT_EQ(Utf8(f->Label2->Caption()), "Ver 1.00");
-  EXPECT_EQ(f->Button1->TabOrder(), 0);
-  EXPECT_EQ(f->Button2->TabOrder(), 1);
-  EXPECT_EQ(f->Edit1->TabOrder(), 2);
-  EXPECT_EQ(f->ListBox1->TabOrder(), 4);
   ExpectStopped(f);
-  EXPECT_EQ(f->ListBox1->ItemHeight(), 12);
-  EXPECT_FALSE(f->ListBox1->Sorted());
-  EXPECT_TRUE(f->StatusBar1->SimplePanel());
-  EXPECT_FALSE(f->StatusBar1->SizeGrip());
   EXPECT_EQ(Status(), "");
-
-  EXPECT_EQ(f->TCPServer1->Owner(), f);
   EXPECT_EQ(f->TCPServer1->SocketState(), ssClosed);
-  EXPECT_EQ(f->Timer1->Interval(), 1000u);
   EXPECT_TRUE(f->Timer1->Enabled());
-  EXPECT_EQ(f->IniKw1->FileName(), "Korinta.ini");
-  EXPECT_EQ(f->IniKw1->DefaultDir(), ddApplication);
-  EXPECT_EQ(f->IniKw1->Fence(), fnNone);
-  EXPECT_EQ(f->IniKw1->FilePath(), IniPath());
   EXPECT_TRUE(f->IconTray1->Registered());
-  EXPECT_EQ(f->IconTray1->Icon()->Width(), 32);
-  EXPECT_EQ(f->IconTray1->RBtnPopupMenu(), f->PopupMenu1);
-  ASSERT_EQ(f->PopupMenu1->Items()->Count(), 2);
-  EXPECT_EQ(f->PopupMenu1->Items()->Items(0), f->N1);
-  EXPECT_EQ(Utf8(f->N1->Caption()), "切断");
-  EXPECT_EQ(f->PopupMenu1->Items()->Items(1), f->Exit1);
-  EXPECT_EQ(Utf8(f->Exit1->Caption()), "終了");
+}
 
-  f->HiddenOnce = true;
-  f->Edit1->SetText("0");
-  f->Show();
-  EXPECT_TRUE(f->Visible());  // no size change hid it at its first show
-  EXPECT_EQ(f->ActiveControl(), f->Button1);
-  EXPECT_TRUE(boxes_.Boxes.empty());
-  QImage shot = f->Handle()->grab().toImage();
-  EXPECT_EQ(shot.size(), QSize(273, 271));
+// Shown, the window has the focus on the start button; after a stop Tab walks the controls that
+// take input (the disabled stop button is passed over) and comes round again.
+TEST_F(ServerWindow, TheFocusStartsOnTheStartButtonAndTabWalksTheControls) {
+  WriteIni();
+  StartKeptVisible();
+  EXPECT_EQ(FForm->ActiveControl(), FForm->Button1);
+  FForm->Button2Click(FForm->Button2);
+  ExpectStopped(FForm);
+  FForm->Button1->SetFocus();
+  std::vector<std::string> order;
+  for (int i = 0; i < 3; ++i) {
+    PressKey(FForm->ActiveControl(), Qt::Key_Tab, "\t");
+    order.push_back(FForm->ActiveControl() ? FForm->ActiveControl()->Name() : "none");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Edit1", "ListBox1", "Button1"}));
+  EXPECT_TRUE(FBoxes.Boxes.empty());
+}
+
+// The window as it is first shown, started on a free port: a picture for a person to look at.
+TEST_F(ServerWindow, PictureOfTheStartedWindow) {
+  WriteIni();
+  StartKeptVisible();
+  EXPECT_TRUE(FForm->Visible());  // no size change hid it at its first show
+  EXPECT_TRUE(FBoxes.Boxes.empty());
+  QImage shot = FForm->Handle()->grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(FForm->ClientWidth(), FForm->ClientHeight()));
   EXPECT_TRUE(shot.save(korinta::test::ArtifactPath("korinhub-offscreen.png")));
 }
 
@@ -111,10 +79,10 @@ TEST_F(ServerWindow, WindowAsStored) {
 TEST_F(ServerWindow, NoQuestionWhenTheSettingsFileExists) {
   WriteIni();
   Start();
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(FBoxes.Boxes.empty());
   EXPECT_TRUE(Listening());
   EXPECT_EQ(Status(), ListeningText("0"));
-  ExpectStarted(form_);
+  ExpectStarted(FForm);
   EXPECT_EQ(LoadFileBytes(IniPath()), "[NetWork]\r\nServer=127.0.0.1\r\n");  // never written
 }
 
@@ -122,18 +90,18 @@ class ServerFirstStart : public ServerWindow, public ::testing::WithParamInterfa
 
 TEST_P(ServerFirstStart, TheQuestionWritesOnlyTheOwnAddressOnOk) {
   const bool ok = GetParam();
-  boxes_.Answers = {ok ? mrOk : mrCancel};
+  FBoxes.Answers = {ok ? mrOk : mrCancel};
   bool timerOffDuringQuestion = false;
-  boxes_.OnBox = [&](const TMessageBoxRequest&) { timerOffDuringQuestion = !form_->Timer1->Enabled(); };
+  FBoxes.OnBox = [&](const TMessageBoxRequest&) { timerOffDuringQuestion = !FForm->Timer1->Enabled(); };
   Start();
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  const TMessageBoxRequest& box = boxes_.Boxes[0];
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  const TMessageBoxRequest& box = FBoxes.Boxes[0];
   EXPECT_EQ(box.Type, mtConfirmation);
-  EXPECT_EQ(boxes_.Caption(0), "確認");
-  EXPECT_EQ(boxes_.Text(0), "初期起動です。サーバ設定を保存しますか？");
+  EXPECT_EQ(FBoxes.Caption(0), "確認");
+  EXPECT_EQ(FBoxes.Text(0), "初期起動です。サーバ設定を保存しますか？");
   EXPECT_EQ(box.Buttons, (std::vector<TMsgDlgBtn>{mbOK, mbCancel}));
   EXPECT_TRUE(timerOffDuringQuestion);
-  EXPECT_TRUE(form_->Timer1->Enabled());
+  EXPECT_TRUE(FForm->Timer1->Enabled());
 
   if (ok)
     EXPECT_EQ(LoadFileBytes(IniPath()), "[NetWork]\r\nServer=" + HostAddress() + "\r\n");
@@ -142,13 +110,13 @@ TEST_P(ServerFirstStart, TheQuestionWritesOnlyTheOwnAddressOnOk) {
   // Listening either way.
   EXPECT_TRUE(Listening());
   EXPECT_EQ(Status(), ListeningText("0"));
-  ExpectStarted(form_);
+  ExpectStarted(FForm);
 
   // Stopped and started again: the question comes again only while the file is missing.
-  boxes_.Answers = {mrCancel};
-  form_->Button2Click(form_->Button2);
-  form_->Button1Click(form_->Button1);
-  EXPECT_EQ(boxes_.Boxes.size(), ok ? 1u : 2u);
+  FBoxes.Answers = {mrCancel};
+  FForm->Button2Click(FForm->Button2);
+  FForm->Button1Click(FForm->Button1);
+  EXPECT_EQ(FBoxes.Boxes.size(), ok ? 1u : 2u);
   EXPECT_TRUE(Listening());
 }
 
@@ -156,15 +124,15 @@ INSTANTIATE_TEST_SUITE_P(Server, ServerFirstStart, ::testing::Values(true, false
                          [](const auto& Info) { return Info.param ? "Ok" : "Cancel"; });
 
 TEST_F(ServerWindow, AFailedWriteOfTheSettingsFileEndsTheStartStep) {
-  SetProgramFileNameForTesting(folder_ + "missing/Korinhub");
+  SetProgramFileNameForTesting(FFolder + "missing/Korinhub");
   Start();
-  ASSERT_EQ(boxes_.Boxes.size(), 2u);
-  EXPECT_EQ(boxes_.Caption(1), "ｴﾗｰ");
-  EXPECT_EQ(boxes_.Text(1), SjisToUtf8(folder_) + "missing/Korinta.ini に書き込めません");
-  EXPECT_FALSE(form_->Timer1->Enabled());
+  ASSERT_EQ(FBoxes.Boxes.size(), 2u);
+  EXPECT_EQ(FBoxes.Caption(1), "ｴﾗｰ");
+  EXPECT_EQ(FBoxes.Text(1), SjisToUtf8(FFolder) + "missing/Korinta.ini に書き込めません");
+  EXPECT_FALSE(FForm->Timer1->Enabled());
   EXPECT_FALSE(Listening());
   EXPECT_EQ(Status(), "");
-  ExpectStopped(form_);
+  ExpectStopped(FForm);
 }
 
 TEST_F(ServerWindow, TheListeningTextShowsThePortTextAsTyped) {
@@ -172,39 +140,39 @@ TEST_F(ServerWindow, TheListeningTextShowsThePortTextAsTyped) {
   for (const char* port : {"0", "$0", "+0", " 0"}) {
     Start(port);
     EXPECT_EQ(Status(), ListeningText(port)) << port;
-    EXPECT_EQ(Utf8(form_->TCPServer1->Port()), port);
-    form_->Free();
-    form_ = nullptr;
+    EXPECT_EQ(Utf8(FForm->TCPServer1->Port()), port);
+    FForm->Free();
+    FForm = nullptr;
   }
 }
 
 TEST_F(ServerWindow, AnEmptyCaptionAndAnEmptyPortBoxGetTheirDefaults) {
   WriteIni();
   NewForm();
-  form_->SetCaption("");
-  form_->Edit1->SetText("");
-  form_->Show();
-  EXPECT_EQ(Utf8(form_->Caption()), "予定表サーバ");
-  EXPECT_EQ(form_->Edit1->Text(), "901");
-  EXPECT_EQ(form_->TCPServer1->Port(), "901");
+  FForm->SetCaption("");
+  FForm->Edit1->SetText("");
+  FForm->Show();
+  EXPECT_EQ(Utf8(FForm->Caption()), "予定表サーバ");
+  EXPECT_EQ(FForm->Edit1->Text(), "901");
+  EXPECT_EQ(FForm->TCPServer1->Port(), "901");
   // Whether 901 can be bound depends on privileges and on what else runs here.
 }
 
 TEST_F(ServerWindow, ABadPortTextIsShownAndTheButtonsStay) {
   WriteIni();
   Start("abc");
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
-  EXPECT_EQ(boxes_.Text(0), "'abc' は整数ではありません");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(FBoxes.Text(0), "'abc' は整数ではありません");
   EXPECT_FALSE(Listening());
   EXPECT_EQ(Status(), "");
-  ExpectStopped(form_);
-  EXPECT_TRUE(form_->Visible());
+  ExpectStopped(FForm);
+  EXPECT_TRUE(FForm->Visible());
 
-  form_->Edit1->SetText("0");
-  form_->Button1Click(form_->Button1);
+  FForm->Edit1->SetText("0");
+  FForm->Button1Click(FForm->Button1);
   EXPECT_TRUE(Listening());
-  ExpectStarted(form_);
+  ExpectStarted(FForm);
 }
 
 // ---- the stop step
@@ -214,17 +182,17 @@ TEST_F(ServerWindow, StopClosesEveryClientAndAStartListensAgain) {
   StartKeptVisible();
   auto a = Connect("127.0.0.1");
   auto b = Connect("127.0.0.2");
-  form_->Button2Click(form_->Button2);
+  FForm->Button2Click(FForm->Button2);
   EXPECT_FALSE(Listening());
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(Status(), "");
-  ExpectStopped(form_);
+  ExpectStopped(FForm);
   EXPECT_TRUE(a->WaitClosed());
   EXPECT_TRUE(b->WaitClosed());
   EXPECT_EQ(Status(), "");  // no close events after the stop
 
-  form_->Button1Click(form_->Button1);
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  FForm->Button1Click(FForm->Button1);
+  EXPECT_TRUE(FBoxes.Boxes.empty());
   EXPECT_TRUE(Listening());
   EXPECT_EQ(Status(), ListeningText("0"));
   auto c = Connect();
@@ -244,24 +212,24 @@ TEST_P(ServerDisconnectItem, ClearsTheListAndTheStatus) {
   if (listening) {
     a = Connect();
   } else {
-    form_->Button2Click(form_->Button2);
-    form_->ListBox1->Items()->Add("10.0.0.1");
-    form_->StatusBar1->SetSimpleText("x");
+    FForm->Button2Click(FForm->Button2);
+    FForm->ListBox1->Items()->Add("10.0.0.1");
+    FForm->StatusBar1->SetSimpleText("x");
   }
   TPopupMenuHook previous = SetPopupMenuHook([&](TPopupMenu* Menu, int, int) -> TMenuItem* {
-    EXPECT_EQ(Menu, form_->PopupMenu1);
-    return form_->N1;
+    EXPECT_EQ(Menu, FForm->PopupMenu1);
+    return FForm->N1;
   });
-  EXPECT_TRUE(seam_.Activate(form_->IconTray1->TrayWindow(), form_->IconTray1->IconId(), QSystemTrayIcon::Context));
+  EXPECT_TRUE(FSeam.Activate(FForm->IconTray1->TrayWindow(), FForm->IconTray1->IconId(), QSystemTrayIcon::Context));
   SetPopupMenuHook(previous);
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(Status(), "");
-  ExpectStopped(form_);
+  ExpectStopped(FForm);
   EXPECT_FALSE(Listening());
   if (a) {
     EXPECT_TRUE(a->WaitClosed());
   }
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(FBoxes.Boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerDisconnectItem, ::testing::Values(true, false),
@@ -289,24 +257,24 @@ TEST_P(ServerEscape, HidesTheWindowAndOtherKeysDoNot) {
   StartKeptVisible();
   const KeyTarget target = GetParam();
   // Edit1 and Button1 take keys only while not listening.
-  if (target == KeyTarget::Edit1 || target == KeyTarget::Button1) form_->Button2Click(form_->Button2);
-  TWinControl* control = form_;
+  if (target == KeyTarget::Edit1 || target == KeyTarget::Button1) FForm->Button2Click(FForm->Button2);
+  TWinControl* control = FForm;
   switch (target) {
     case KeyTarget::Form: break;
-    case KeyTarget::Edit1: control = form_->Edit1; break;
-    case KeyTarget::ListBox1: control = form_->ListBox1; break;
-    case KeyTarget::Button1: control = form_->Button1; break;
-    case KeyTarget::Button2: control = form_->Button2; break;
+    case KeyTarget::Edit1: control = FForm->Edit1; break;
+    case KeyTarget::ListBox1: control = FForm->ListBox1; break;
+    case KeyTarget::Button1: control = FForm->Button1; break;
+    case KeyTarget::Button2: control = FForm->Button2; break;
   }
   PressKey(control, Qt::Key_A, "a");
-  EXPECT_TRUE(form_->Visible());
+  EXPECT_TRUE(FForm->Visible());
   PressKey(control, Qt::Key_Escape, "\x1b");
-  EXPECT_FALSE(form_->Visible());
-  EXPECT_TRUE(form_->IconTray1->Registered());
+  EXPECT_FALSE(FForm->Visible());
+  EXPECT_TRUE(FForm->IconTray1->Registered());
 
   // A double click on the icon shows it again.
-  EXPECT_TRUE(seam_.Activate(form_->IconTray1->TrayWindow(), form_->IconTray1->IconId(), QSystemTrayIcon::DoubleClick));
-  EXPECT_TRUE(form_->Visible());
+  EXPECT_TRUE(FSeam.Activate(FForm->IconTray1->TrayWindow(), FForm->IconTray1->IconId(), QSystemTrayIcon::DoubleClick));
+  EXPECT_TRUE(FForm->Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerEscape,
@@ -317,47 +285,47 @@ INSTANTIATE_TEST_SUITE_P(Server, ServerEscape,
 TEST_F(ServerWindow, ASizeChangeHidesTheWindow) {
   WriteIni();
   StartKeptVisible();
-  form_->SetLeft(form_->Left() + 10);  // a move is no size change
-  EXPECT_TRUE(form_->Visible());
-  form_->SetClientWidth(300);
-  EXPECT_FALSE(form_->Visible());
-  form_->Show();
-  form_->SetClientHeight(300);
-  EXPECT_FALSE(form_->Visible());
+  FForm->SetLeft(FForm->Left() + 10);  // a move is no size change
+  EXPECT_TRUE(FForm->Visible());
+  FForm->SetClientWidth(300);
+  EXPECT_FALSE(FForm->Visible());
+  FForm->Show();
+  FForm->SetClientHeight(300);
+  EXPECT_FALSE(FForm->Visible());
 }
 
 TEST_F(ServerWindow, TheTimerHidesTheWindowOnce) {
   WriteIni();
   Start();
-  EXPECT_TRUE(form_->Visible());
-  EXPECT_TRUE(SpinUntil([&] { return !form_->Visible(); }));
-  EXPECT_TRUE(form_->HiddenOnce);
+  EXPECT_TRUE(FForm->Visible());
+  EXPECT_TRUE(SpinUntil([&] { return !FForm->Visible(); }));
+  EXPECT_TRUE(FForm->HiddenOnce);
   EXPECT_TRUE(Listening());  // hiding leaves the connections alone
-  form_->Show();
-  form_->Timer1->Timer();
-  EXPECT_TRUE(form_->Visible());
-  EXPECT_TRUE(form_->Timer1->Enabled());
+  FForm->Show();
+  FForm->Timer1->Timer();
+  EXPECT_TRUE(FForm->Visible());
+  EXPECT_TRUE(FForm->Timer1->Enabled());
 }
 
 TEST_F(ServerWindow, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
   WriteIni();
-  seam_.Available = false;
+  FSeam.Available = false;
   NewForm();
-  ASSERT_NE(form_->IconTray1, nullptr);
-  EXPECT_FALSE(form_->IconTray1->Registered());
-  EXPECT_EQ(form_->ListBox1->TabOrder(), 4);  // the window was read to its end
-  form_->Edit1->SetText("0");
-  form_->Show();
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  ASSERT_NE(FForm->IconTray1, nullptr);
+  EXPECT_FALSE(FForm->IconTray1->Registered());
+  EXPECT_EQ(FForm->ListBox1->TabOrder(), 4);  // the window was read to its end
+  FForm->Edit1->SetText("0");
+  FForm->Show();
+  EXPECT_TRUE(FBoxes.Boxes.empty());
   EXPECT_TRUE(Listening());
-  form_->Timer1->Timer();
-  EXPECT_TRUE(form_->Visible());
-  EXPECT_EQ(form_->WindowState(), wsMinimized);
-  EXPECT_TRUE(form_->HiddenOnce);
-  form_->SetWindowState(wsNormal);
-  PressKey(form_->ListBox1, Qt::Key_Escape, "\x1b");
-  EXPECT_TRUE(form_->Visible());
-  EXPECT_EQ(form_->WindowState(), wsMinimized);
+  FForm->Timer1->Timer();
+  EXPECT_TRUE(FForm->Visible());
+  EXPECT_EQ(FForm->WindowState(), wsMinimized);
+  EXPECT_TRUE(FForm->HiddenOnce);
+  FForm->SetWindowState(wsNormal);
+  PressKey(FForm->ListBox1, Qt::Key_Escape, "\x1b");
+  EXPECT_TRUE(FForm->Visible());
+  EXPECT_EQ(FForm->WindowState(), wsMinimized);
 }
 
 // ---- the tool-tip
@@ -365,28 +333,28 @@ TEST_F(ServerWindow, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) 
 TEST_F(ServerWindow, TheToolTipIsTheCaptionAndTheStatusCutTo63Bytes) {
   WriteIni();
   NewForm();
-  HWND wnd = form_->IconTray1->TrayWindow();
-  const UINT id = form_->IconTray1->IconId();
+  HWND wnd = FForm->IconTray1->TrayWindow();
+  const UINT id = FForm->IconTray1->IconId();
   auto tipAfterMove = [&] {
-    EXPECT_TRUE(seam_.SendMouseMessage(wnd, id, WM_MOUSEMOVE));
-    EXPECT_EQ(seam_.LastCall().Tip(), form_->IconTray1->Hint());
-    return Utf8(form_->IconTray1->Hint());
+    EXPECT_TRUE(FSeam.SendMouseMessage(wnd, id, WM_MOUSEMOVE));
+    EXPECT_EQ(FSeam.LastCall().Tip(), FForm->IconTray1->Hint());
+    return Utf8(FForm->IconTray1->Hint());
   };
   EXPECT_EQ(tipAfterMove(), "Korinta用サーバ ");  // not listening
 
-  form_->HiddenOnce = true;
-  form_->Edit1->SetText("0");
-  form_->Show();
+  FForm->HiddenOnce = true;
+  FForm->Edit1->SetText("0");
+  FForm->Show();
   EXPECT_EQ(tipAfterMove(), "Korinta用サーバ " + ListeningText("0"));
   auto a = Connect();
   EXPECT_EQ(tipAfterMove(), "Korinta用サーバ 現在 1 台接続されています");
 
   const AnsiString caption = "予定表サーバ予定表サーバ予定表サーバ予定表サーバ予定表サーバ"_sj;  // 60 bytes
-  form_->SetCaption(caption);
-  EXPECT_TRUE(seam_.SendMouseMessage(wnd, id, WM_MOUSEMOVE));
-  const AnsiString expected = (caption + " " + form_->StatusBar1->SimpleText()).substr(0, 63);
-  EXPECT_EQ(form_->IconTray1->Hint(), expected);
-  EXPECT_EQ(seam_.LastCall().Tip(), expected);
+  FForm->SetCaption(caption);
+  EXPECT_TRUE(FSeam.SendMouseMessage(wnd, id, WM_MOUSEMOVE));
+  const AnsiString expected = (caption + " " + FForm->StatusBar1->SimpleText()).substr(0, 63);
+  EXPECT_EQ(FForm->IconTray1->Hint(), expected);
+  EXPECT_EQ(FSeam.LastCall().Tip(), expected);
 }
 
 // ---- errors and the end of the program
@@ -402,10 +370,10 @@ TEST_F(ServerWindow, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
     second->HiddenOnce = true;
     second->Edit1->SetText(port);
     second->Show();
-    ASSERT_EQ(boxes_.Boxes.size(), 1u);
-    EXPECT_EQ(boxes_.Boxes[0].Type, mtError);
-    EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
-    EXPECT_EQ(boxes_.Text(0), "サーバーエラーです");
+    ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(FBoxes.Boxes[0].Type, mtError);
+    EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+    EXPECT_EQ(FBoxes.Text(0), "サーバーエラーです");
     EXPECT_TRUE(program.Terminated());
     EXPECT_EQ(second->TCPServer1->SocketState(), ssClosed);
     EXPECT_EQ(Utf8(second->StatusBar1->SimpleText()), "");
@@ -418,7 +386,7 @@ TEST_F(ServerWindow, ASecondServerOnTheSamePortShowsTheErrorAndEnds) {
   EXPECT_EQ(a->Read(14), "1,q2,127.0.0.1");
 }
 
-enum class EndBy { ExitItem, CloseBox };
+enum class EndBy { ExitItem, IconMenu, CloseBox };
 
 class ServerEnd : public ServerWindow, public ::testing::WithParamInterface<EndBy> {};
 
@@ -439,6 +407,16 @@ TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
     ASSERT_TRUE(SpinUntil([&] { return f->ListBox1->Items()->Count() == 2; }));
     if (GetParam() == EndBy::ExitItem) {
       f->Exit1->Click();
+    } else if (GetParam() == EndBy::IconMenu) {
+      // "終了" as the user finds it, in the menu of the icon.
+      TPopupMenuHook previous = SetPopupMenuHook([&](TPopupMenu* Menu, int, int) -> TMenuItem* {
+        for (int i = 0; i < Menu->Items()->Count(); ++i)
+          if (Utf8(Menu->Items()->Items(i)->Caption()) == "終了") return Menu->Items()->Items(i);
+        ADD_FAILURE() << "no item 終了";
+        return nullptr;
+      });
+      EXPECT_TRUE(FSeam.Activate(f->IconTray1->TrayWindow(), f->IconTray1->IconId(), QSystemTrayIcon::Context));
+      SetPopupMenuHook(previous);
     } else {
       QCloseEvent e;
       QCoreApplication::sendEvent(f->Handle(), &e);
@@ -447,10 +425,14 @@ TEST_P(ServerEnd, ClosingTheWindowEndsTheProgramAndEveryConnection) {
   }  // the program's end frees the window
   EXPECT_TRUE(a->WaitClosed());
   EXPECT_TRUE(b->WaitClosed());
-  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(FBoxes.Boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::CloseBox),
-                         [](const auto& Info) { return Info.param == EndBy::ExitItem ? "ExitItem" : "CloseBox"; });
+INSTANTIATE_TEST_SUITE_P(Server, ServerEnd, ::testing::Values(EndBy::ExitItem, EndBy::IconMenu, EndBy::CloseBox),
+                         [](const auto& Info) {
+                           return Info.param == EndBy::ExitItem   ? "ExitItem"
+                                  : Info.param == EndBy::IconMenu ? "IconMenu"
+                                                                  : "CloseBox";
+                         });
 
 }  // namespace

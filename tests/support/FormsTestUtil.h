@@ -28,7 +28,7 @@ namespace korinta::test {
 class MessageBoxRecorder {
  public:
   MessageBoxRecorder() {
-    previous_ = SetMessageBoxHook([this](const TMessageBoxRequest& Box) {
+    FPrevious = SetMessageBoxHook([this](const TMessageBoxRequest& Box) {
       Boxes.push_back(Box);
       if (OnBox) OnBox(Box);
       if (!Answers.empty()) {
@@ -39,7 +39,7 @@ class MessageBoxRecorder {
       return Box.Buttons.empty() || Box.Buttons[0] == mbOK ? mrOk : mrCancel;
     });
   }
-  ~MessageBoxRecorder() { SetMessageBoxHook(std::move(previous_)); }
+  ~MessageBoxRecorder() { SetMessageBoxHook(std::move(FPrevious)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;
   MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
@@ -52,7 +52,7 @@ class MessageBoxRecorder {
   std::function<void(const TMessageBoxRequest&)> OnBox;
 
  private:
-  TMessageBoxHook previous_;
+  TMessageBoxHook FPrevious;
 };
 
 // Runs the event loop until Condition holds or the timeout ends; returns Condition().

@@ -91,18 +91,18 @@ class Painted : public TCustomControl {
 
 class Mark : public TGraphicControl {
  public:
-  Mark(TComponent* AOwner, TColor c, const char* name) : TGraphicControl(AOwner), color_(c), name_(name) {}
+  Mark(TComponent* AOwner, TColor c, const char* name) : TGraphicControl(AOwner), FColor(c), FName(name) {}
 
  protected:
   void Paint() override {
-    g_paints->push_back(name_);
-    Canvas()->Brush()->SetColor(color_);
+    g_paints->push_back(FName);
+    Canvas()->Brush()->SetColor(FColor);
     Canvas()->FillRect(Rect(0, 0, 100, 100));  // clipped to the control
   }
 
  private:
-  TColor color_;
-  const char* name_;
+  TColor FColor;
+  const char* FName;
 };
 }  // namespace
 

@@ -22,24 +22,24 @@ namespace {
 class ClientServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.SetPort("0");
-    server.OnError = [this](TObject*, int Error, const AnsiString&) { errors.push_back(Error); };
-    server.OnAccept = [this](TObject*, TSocket S) { accepted.push_back(S); };
-    server.StartListening();
-    ASSERT_EQ(server.SocketState(), ssListening);
+    FServer.SetPort("0");
+    FServer.OnError = [this](TObject*, int Error, const AnsiString&) { FErrors.push_back(Error); };
+    FServer.OnAccept = [this](TObject*, TSocket S) { FAccepted.push_back(S); };
+    FServer.StartListening();
+    ASSERT_EQ(FServer.SocketState(), ssListening);
   }
 
   std::unique_ptr<TTCPClient> NewClient() {
     auto c = std::make_unique<TTCPClient>();
     c->SetHost("127.0.0.1");
-    c->SetPort(server.LocalPort(server.SocketHandle()));
-    c->OnError = [this](TObject*, int Error, const AnsiString&) { errors.push_back(Error); };
+    c->SetPort(FServer.LocalPort(FServer.SocketHandle()));
+    c->OnError = [this](TObject*, int Error, const AnsiString&) { FErrors.push_back(Error); };
     return c;
   }
 
-  TTCPServer server;
-  std::vector<TSocket> accepted;
-  std::vector<int> errors;
+  TTCPServer FServer;
+  std::vector<TSocket> FAccepted;
+  std::vector<int> FErrors;
 };
 
 TEST_F(ClientServerTest, PortTextsThatAreNeitherServiceNorNumberRaiseTheConversionError) {
@@ -66,10 +66,10 @@ TEST_F(ClientServerTest, PortTextsThatAreNeitherServiceNorNumberRaiseTheConversi
     }
     EXPECT_EQ(c->SocketState(), ssClosed);
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 
   // The platform's integer forms are port numbers too.
-  const int port = StrToInt(server.LocalPort(server.SocketHandle()));
+  const int port = StrToInt(FServer.LocalPort(FServer.SocketHandle()));
   for (const AnsiString& text : {" " + IntToStr(port), "+" + IntToStr(port), Format("$%x", port)}) {
     std::unique_ptr<TTCPClient> c = NewClient();
     bool connected = false;
@@ -78,7 +78,7 @@ TEST_F(ClientServerTest, PortTextsThatAreNeitherServiceNorNumberRaiseTheConversi
     c->Connect();
     EXPECT_TRUE(SpinUntil([&] { return connected; })) << text;
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 struct LargeCase {
@@ -101,29 +101,29 @@ TEST_P(LargeSendTest, EveryByteArrivesInOrderInBlocksOfAtMost1024) {
     largest = std::max(largest, block.size());
     received += block;
   };
-  server.OnData = [&](TObject*, TSocket S) { take(server.ReceiveText(S)); };
+  FServer.OnData = [&](TObject*, TSocket S) { take(FServer.ReceiveText(S)); };
   std::unique_ptr<TTCPClient> client = NewClient();
   client->OnData = [&](TObject*, TSocket) { take(client->ReceiveText()); };
   TSocket clientSocket = INVALID_SOCKET;
   client->OnConnect = [&](TObject*, TSocket S) { clientSocket = S; };
   client->Connect();
-  ASSERT_TRUE(SpinUntil([&] { return clientSocket != INVALID_SOCKET && accepted.size() == 1; }));
+  ASSERT_TRUE(SpinUntil([&] { return clientSocket != INVALID_SOCKET && FAccepted.size() == 1; }));
 
   // A small send buffer makes the socket take the text in many pieces.
-  const TSocket sender = GetParam().fromClient ? clientSocket : accepted[0];
+  const TSocket sender = GetParam().fromClient ? clientSocket : FAccepted[0];
   int small = 4096;
   ASSERT_EQ(::setsockopt(sender, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
   if (GetParam().fromClient) {
     client->SendText(big);
     client->SendText("tail");
   } else {
-    server.SendText(accepted[0], big);
-    server.SendText(accepted[0], "tail");
+    FServer.SendText(FAccepted[0], big);
+    FServer.SendText(FAccepted[0], "tail");
   }
   ASSERT_TRUE(SpinUntil([&] { return received.size() >= expected.size(); }));
   EXPECT_TRUE(received == expected) << "received " << received.size() << " bytes";
   EXPECT_LE(largest, 1024u);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, LargeSendTest,
@@ -138,8 +138,8 @@ TEST_F(ClientServerTest, NotificationsArriveInsideNestedLoops) {
   QEventLoop* clientLoop = nullptr;
   std::vector<std::string> log;
 
-  server.OnAccept = [&](TObject*, TSocket S) {
-    accepted.push_back(S);
+  FServer.OnAccept = [&](TObject*, TSocket S) {
+    FAccepted.push_back(S);
     QEventLoop loop;
     serverLoop = &loop;
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // only if the test fails
@@ -147,9 +147,9 @@ TEST_F(ClientServerTest, NotificationsArriveInsideNestedLoops) {
     serverLoop = nullptr;
     log.push_back("server loop ended");
   };
-  server.OnData = [&](TObject*, TSocket S) {
-    log.push_back(std::string("server data ") + server.ReceiveText(S) + (serverLoop ? " nested" : ""));
-    server.SendText(S, "pong");
+  FServer.OnData = [&](TObject*, TSocket S) {
+    log.push_back(std::string("server data ") + FServer.ReceiveText(S) + (serverLoop ? " nested" : ""));
+    FServer.SendText(S, "pong");
     if (serverLoop) serverLoop->quit();
   };
   client->OnConnect = [&](TObject*, TSocket) {
@@ -170,14 +170,14 @@ TEST_F(ClientServerTest, NotificationsArriveInsideNestedLoops) {
   // The client's loop runs inside the server's, so it ends first.
   EXPECT_EQ(log, (std::vector<std::string>{"server data ping nested", "client data pong nested", "client loop ended",
                                            "server loop ended"}));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 TEST_F(ClientServerTest, FiftyClientsAtOnce) {
   constexpr int kClients = 50;
-  server.OnData = [&](TObject*, TSocket S) { server.SendText(S, server.ReceiveText(S)); };  // echo
+  FServer.OnData = [&](TObject*, TSocket S) { FServer.SendText(S, FServer.ReceiveText(S)); };  // echo
   std::vector<TSocket> closedBy;
-  server.OnClose = [&](TObject*, TSocket S) { closedBy.push_back(S); };
+  FServer.OnClose = [&](TObject*, TSocket S) { closedBy.push_back(S); };
 
   std::vector<std::unique_ptr<TTCPClient>> clients;
   std::vector<std::string> got(kClients);
@@ -195,30 +195,30 @@ TEST_F(ClientServerTest, FiftyClientsAtOnce) {
     Pump();
   }
   ASSERT_TRUE(SpinUntil([&] {
-    if (connected < kClients || static_cast<int>(accepted.size()) < kClients) return false;
+    if (connected < kClients || static_cast<int>(FAccepted.size()) < kClients) return false;
     for (int i = 0; i < kClients; ++i)
       if (got[static_cast<size_t>(i)] != "client-" + IntToStr(i)) return false;
     return true;
-  }, 60000)) << connected << " connected, " << accepted.size() << " accepted";
+  }, 60000)) << connected << " connected, " << FAccepted.size() << " accepted";
 
-  const TClientList& list = server.Clients();
+  const TClientList& list = FServer.Clients();
   ASSERT_EQ(list.Count(), kClients);
-  for (int i = 0; i < kClients; ++i) EXPECT_EQ(list[i], accepted[static_cast<size_t>(i)]);
+  for (int i = 0; i < kClients; ++i) EXPECT_EQ(list[i], FAccepted[static_cast<size_t>(i)]);
 
   // Ending the server closes every connection: each client hears of it, the server does not.
-  server.StopListening();
+  FServer.StopListening();
   ASSERT_TRUE(SpinUntil([&] { return closed == kClients; }));
   for (auto& c : clients) EXPECT_EQ(c->SocketState(), ssClosed);
   EXPECT_TRUE(closedBy.empty());
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 TEST_F(ClientServerTest, AnExceptionInAHandlerEndsOnlyThatEvent) {
   std::vector<std::string> shown;
   SetExceptionHandler([&](const std::exception& E) { shown.push_back(E.what()); });
   std::vector<std::string> received;
-  server.OnData = [&](TObject*, TSocket S) {
-    received.push_back(server.ReceiveText(S));
+  FServer.OnData = [&](TObject*, TSocket S) {
+    received.push_back(FServer.ReceiveText(S));
     throw EConvertError("bad");
   };
   std::unique_ptr<TTCPClient> client = NewClient();
@@ -244,14 +244,14 @@ TEST_F(ClientServerTest, AHandlerMayFreeItsComponent) {
     clientGone = true;
   };
   client->Connect();
-  ASSERT_TRUE(SpinUntil([&] { return connected && accepted.size() == 1; }));
+  ASSERT_TRUE(SpinUntil([&] { return connected && FAccepted.size() == 1; }));
 
   // The server stops in the middle of its data event; its client sees the close and frees itself.
   auto other = std::make_unique<TTCPServer>();
   other->SetPort("0");
-  server.OnData = [&](TObject*, TSocket S) {
-    server.ReceiveText(S);
-    server.StopListening();
+  FServer.OnData = [&](TObject*, TSocket S) {
+    FServer.ReceiveText(S);
+    FServer.StopListening();
   };
   client->SendText("bye");
   ASSERT_TRUE(SpinUntil([&] { return clientGone; }));
@@ -267,16 +267,16 @@ TEST_F(ClientServerTest, AHandlerMayFreeItsComponent) {
   ASSERT_TRUE(RawSend(peer.get(), "x"));
   ASSERT_TRUE(SpinUntil([&] { return !other; }));
   EXPECT_EQ(RawEnd(peer.get()), 1);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 TEST_F(ClientServerTest, LocalHostAddressIsDottedOrEmpty) {
-  const AnsiString address = server.LocalHostAddress();
+  const AnsiString address = FServer.LocalHostAddress();
   in_addr a;
   if (!address.empty()) {
     EXPECT_EQ(::inet_pton(AF_INET, address.c_str(), &a), 1) << address;
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 }  // namespace

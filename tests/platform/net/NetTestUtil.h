@@ -64,31 +64,31 @@ inline int FreePort() {
 // An owned descriptor.
 class Fd {
  public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  explicit Fd(int fd = -1) : FFd(fd) {}
+  Fd(Fd&& o) noexcept : FFd(o.FFd) { o.FFd = -1; }
   Fd& operator=(Fd&& o) noexcept {
     if (this != &o) {
       Close();
-      fd_ = o.fd_;
-      o.fd_ = -1;
+      FFd = o.FFd;
+      o.FFd = -1;
     }
     return *this;
   }
   ~Fd() { Close(); }
-  int get() const { return fd_; }
+  int get() const { return FFd; }
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
   }
   // Closes with a reset instead of the orderly close.
   void Reset() {
     linger l{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::setsockopt(FFd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     Close();
   }
 
  private:
-  int fd_;
+  int FFd;
 };
 
 inline void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -108,19 +108,19 @@ inline Fd RawConnect(int port, int receiveBuffer = 0) {
 // A plain listener on 127.0.0.1 at a port the system picks.
 class RawListener {
  public:
-  RawListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  RawListener() : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in sa = Loopback(0);
-    ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(fd_.get(), 16);
-    SetNonBlocking(fd_.get());
+    ::bind(FFd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(FFd.get(), 16);
+    SetNonBlocking(FFd.get());
   }
-  int Port() const { return PortOf(fd_.get()); }
-  int Handle() const { return fd_.get(); }
+  int Port() const { return PortOf(FFd.get()); }
+  int Handle() const { return FFd.get(); }
   // Takes the next connection, running the event loop while none is there.
   Fd Accept() {
     int got = -1;
     SpinUntil([&] {
-      got = ::accept(fd_.get(), nullptr, nullptr);
+      got = ::accept(FFd.get(), nullptr, nullptr);
       return got >= 0;
     });
     if (got >= 0) SetNonBlocking(got);
@@ -128,7 +128,7 @@ class RawListener {
   }
 
  private:
-  Fd fd_;
+  Fd FFd;
 };
 
 // Reads from a plain peer, running the event loop, until Count bytes came or the peer closed.
@@ -166,26 +166,26 @@ inline int RawEnd(int fd) {
 class NoNewDescriptors {
  public:
   NoNewDescriptors() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    ::getrlimit(RLIMIT_NOFILE, &FSaved);
     const int lowest = ::socket(AF_INET, SOCK_STREAM, 0);
     ::close(lowest);
-    rlimit low = saved_;
+    rlimit low = FSaved;
     low.rlim_cur = static_cast<rlim_t>(lowest);
-    lowered_ = lowest >= 0 && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+    FLowered = lowest >= 0 && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
   }
   ~NoNewDescriptors() { Restore(); }
   NoNewDescriptors(const NoNewDescriptors&) = delete;
   NoNewDescriptors& operator=(const NoNewDescriptors&) = delete;
 
-  bool Lowered() const { return lowered_; }
+  bool Lowered() const { return FLowered; }
   void Restore() {
-    if (lowered_) ::setrlimit(RLIMIT_NOFILE, &saved_);
-    lowered_ = false;
+    if (FLowered) ::setrlimit(RLIMIT_NOFILE, &FSaved);
+    FLowered = false;
   }
 
  private:
-  rlimit saved_{};
-  bool lowered_ = false;
+  rlimit FSaved{};
+  bool FLowered = false;
 };
 
 inline bool RawSend(int fd, const std::string& text) {

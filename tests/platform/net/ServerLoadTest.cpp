@@ -35,31 +35,31 @@ size_t HeapInUse() {
 class ServerLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.SetPort("0");
-    server.OnError = [this](TObject*, int Error, const AnsiString&) { errors.push_back(Error); };
-    server.OnAccept = [this](TObject*, TSocket S) { accepted.push_back(S); };
-    server.OnData = [this](TObject*, TSocket S) { server.SendText(S, server.ReceiveText(S)); };  // echo
-    server.OnClose = [this](TObject*, TSocket S) {
+    FServer.SetPort("0");
+    FServer.OnError = [this](TObject*, int Error, const AnsiString&) { FErrors.push_back(Error); };
+    FServer.OnAccept = [this](TObject*, TSocket S) { FAccepted.push_back(S); };
+    FServer.OnData = [this](TObject*, TSocket S) { FServer.SendText(S, FServer.ReceiveText(S)); };  // echo
+    FServer.OnClose = [this](TObject*, TSocket S) {
       bool listed = false;
-      for (int i = 0; i < server.Clients().Count(); ++i) listed = listed || server.Clients()[i] == S;
-      closes.push_back({S, listed});
+      for (int i = 0; i < FServer.Clients().Count(); ++i) listed = listed || FServer.Clients()[i] == S;
+      FCloses.push_back({S, listed});
     };
-    server.StartListening();
-    ASSERT_EQ(server.SocketState(), ssListening);
-    port = StrToInt(server.LocalPort(server.SocketHandle()));
+    FServer.StartListening();
+    ASSERT_EQ(FServer.SocketState(), ssListening);
+    FPort = StrToInt(FServer.LocalPort(FServer.SocketHandle()));
   }
 
   // A plain client the server has accepted; with a small receive window when Slow is set, and
   // then the server's side of it gets a small send buffer too, so that what it does not read
   // stays in the server's queue.
   Fd Join(bool Slow = false) {
-    const size_t before = accepted.size();
-    Fd fd = RawConnect(port, Slow ? kSmallBuffer : 0);
+    const size_t before = FAccepted.size();
+    Fd fd = RawConnect(FPort, Slow ? kSmallBuffer : 0);
     EXPECT_GE(fd.get(), 0);
-    EXPECT_TRUE(SpinUntil([&] { return accepted.size() > before; }));
-    if (Slow && accepted.size() > before) {
+    EXPECT_TRUE(SpinUntil([&] { return FAccepted.size() > before; }));
+    if (Slow && FAccepted.size() > before) {
       int small = kSmallBuffer;
-      ::setsockopt(accepted.back(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      ::setsockopt(FAccepted.back(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     }
     return fd;
   }
@@ -70,34 +70,34 @@ class ServerLoadTest : public ::testing::Test {
     bool operator==(const Close&) const = default;
   };
 
-  TTCPServer server;
-  int port = 0;
-  std::vector<int> errors;
-  std::vector<TSocket> accepted;
-  std::vector<Close> closes;
+  TTCPServer FServer;
+  int FPort = 0;
+  std::vector<int> FErrors;
+  std::vector<TSocket> FAccepted;
+  std::vector<Close> FCloses;
 };
 
 TEST_F(ServerLoadTest, AClientWhoseQueuePassesTheBoundIsClosedOnceAndTheOthersGoOn) {
   Fd stuck = Join(true);  // never reads
   Fd reader = Join();
-  const TSocket s = accepted[0], r = accepted[1];
+  const TSocket s = FAccepted[0], r = FAccepted[1];
   const std::string chunk = Pattern(64 * kKiB);
   constexpr int kChunks = 32;  // 2 MiB to each
 
   std::string got;
   for (int i = 0; i < kChunks; ++i) {
-    if (closes.empty()) {
-      server.SendText(s, chunk);
-      EXPECT_TRUE(closes.empty()) << "the close comes from the event loop, not from inside a send";
+    if (FCloses.empty()) {
+      FServer.SendText(s, chunk);
+      EXPECT_TRUE(FCloses.empty()) << "the close comes from the event loop, not from inside a send";
     }
-    server.SendText(r, chunk);
+    FServer.SendText(r, chunk);
     got += RawRead(reader.get(), static_cast<size_t>(i + 1) * chunk.size() - got.size());
   }
-  ASSERT_TRUE(SpinUntil([&] { return !closes.empty(); })) << "the stuck client was never closed";
-  EXPECT_EQ(closes, (std::vector<Close>{{s, true}}));
-  EXPECT_TRUE(errors.empty());
-  ASSERT_EQ(server.Clients().Count(), 1);
-  EXPECT_EQ(server.Clients()[0], r);
+  ASSERT_TRUE(SpinUntil([&] { return !FCloses.empty(); })) << "the stuck client was never closed";
+  EXPECT_EQ(FCloses, (std::vector<Close>{{s, true}}));
+  EXPECT_TRUE(FErrors.empty());
+  ASSERT_EQ(FServer.Clients().Count(), 1);
+  EXPECT_EQ(FServer.Clients()[0], r);
   std::string all;
   for (int i = 0; i < kChunks; ++i) all += chunk;
   EXPECT_TRUE(got == all) << "the reading client got " << got.size() << " bytes";
@@ -105,24 +105,24 @@ TEST_F(ServerLoadTest, AClientWhoseQueuePassesTheBoundIsClosedOnceAndTheOthersGo
 
   // Its close was the only one: the other client's leaving is the next.
   reader.Close();
-  ASSERT_TRUE(SpinUntil([&] { return closes.size() == 2; }));
+  ASSERT_TRUE(SpinUntil([&] { return FCloses.size() == 2; }));
   Pump();
-  EXPECT_EQ(closes, (std::vector<Close>{{s, true}, {r, true}}));
-  EXPECT_EQ(server.Clients().Count(), 0);
-  EXPECT_EQ(server.SocketState(), ssListening);
+  EXPECT_EQ(FCloses, (std::vector<Close>{{s, true}, {r, true}}));
+  EXPECT_EQ(FServer.Clients().Count(), 0);
+  EXPECT_EQ(FServer.SocketState(), ssListening);
 }
 
 TEST_F(ServerLoadTest, AQueueGivesItsMemoryBackOnceItHasDrained) {
   Fd slow = Join(true);
-  const TSocket s = accepted[0];
+  const TSocket s = FAccepted[0];
   const std::string big = Pattern(768 * kKiB);
   const size_t before = HeapInUse();
-  server.SendText(s, big);
+  FServer.SendText(s, big);
   ASSERT_GT(HeapInUse(), before + 512 * kKiB) << "most of it waits in the queue";
   EXPECT_TRUE(RawRead(slow.get(), big.size()) == big);
   EXPECT_LT(HeapInUse(), before + 128 * kKiB);
-  EXPECT_TRUE(closes.empty());
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FCloses.empty());
+  EXPECT_TRUE(FErrors.empty());
 
   // The connection goes on as before.
   ASSERT_TRUE(RawSend(slow.get(), "ping"));
@@ -142,13 +142,13 @@ TEST_P(SlowCloseTest, PeersThatReadOnlyAfterTheCloseBeganStillGetEveryByte) {
   const size_t size = 256 * kKiB;
   std::vector<Fd> peers;
   for (int i = 0; i < kPeers; ++i) peers.push_back(Join(true));
-  for (int i = 0; i < kPeers; ++i) server.SendText(accepted[static_cast<size_t>(i)], Pattern(size, i));
+  for (int i = 0; i < kPeers; ++i) FServer.SendText(FAccepted[static_cast<size_t>(i)], Pattern(size, i));
 
   if (GetParam().stop) {
-    server.StopListening();
+    FServer.StopListening();
   } else {
     for (Fd& p : peers) ::shutdown(p.get(), SHUT_WR);
-    ASSERT_TRUE(SpinUntil([&] { return server.Clients().Count() == 0; }));
+    ASSERT_TRUE(SpinUntil([&] { return FServer.Clients().Count() == 0; }));
   }
   // Each closing connection waits for its reader without holding up the others.
   for (int i = 0; i < kPeers; ++i) {
@@ -157,7 +157,7 @@ TEST_P(SlowCloseTest, PeersThatReadOnlyAfterTheCloseBeganStillGetEveryByte) {
     EXPECT_TRUE(got == Pattern(size, i)) << "peer " << i << " got " << got.size() << " bytes";
     EXPECT_EQ(end, 1) << "peer " << i;
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, SlowCloseTest,
@@ -166,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Closes, SlowCloseTest,
 
 TEST_F(ServerLoadTest, APeerThatNeverReadsIsClosedWhenItsTimeIsUp) {
   Fd stuck = Join(true);
-  const TSocket s = accepted[0];
+  const TSocket s = FAccepted[0];
   const std::string big = Pattern(256 * kKiB);
-  server.SendText(s, big);
-  server.StopListening();
+  FServer.SendText(s, big);
+  FServer.StopListening();
   EXPECT_TRUE(SpinUntil([&] { return ::fcntl(s, F_GETFD) == -1 && errno == EBADF; }, 10000))
       << "the server gave up on the rest";
 
@@ -178,12 +178,12 @@ TEST_F(ServerLoadTest, APeerThatNeverReadsIsClosedWhenItsTimeIsUp) {
   EXPECT_LT(got.size(), big.size());
   EXPECT_TRUE(got == big.substr(0, got.size())) << "what came came in order";
   EXPECT_EQ(end, 1);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 TEST_F(ServerLoadTest, RunningOutOfDescriptorsPausesAcceptingAndNothingElse) {
   Fd first = Join();
-  Fd waiting = RawConnect(port);  // stands in the listen queue: no event has run since
+  Fd waiting = RawConnect(FPort);  // stands in the listen queue: no event has run since
   ASSERT_GE(waiting.get(), 0);
   {
     NoNewDescriptors limit;
@@ -191,20 +191,20 @@ TEST_F(ServerLoadTest, RunningOutOfDescriptorsPausesAcceptingAndNothingElse) {
     ASSERT_TRUE(RawSend(first.get(), "ping"));
     EXPECT_EQ(RawRead(first.get(), 4), "ping") << "the accepted client is served meanwhile";
     Pump();
-    EXPECT_EQ(accepted.size(), 1u);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(FAccepted.size(), 1u);
+    EXPECT_TRUE(FErrors.empty());
   }
-  ASSERT_TRUE(SpinUntil([&] { return accepted.size() == 2; })) << "accepting goes on once descriptors are free";
+  ASSERT_TRUE(SpinUntil([&] { return FAccepted.size() == 2; })) << "accepting goes on once descriptors are free";
   ASSERT_TRUE(RawSend(waiting.get(), "pong"));
   EXPECT_EQ(RawRead(waiting.get(), 4), "pong");
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(server.SocketState(), ssListening);
+  EXPECT_TRUE(FErrors.empty());
+  EXPECT_EQ(FServer.SocketState(), ssListening);
 }
 
 TEST_F(ServerLoadTest, ConnectsMadeWhileTheServerIsBusyAllStandAndAreTakenAtOneReadiness) {
   constexpr int kPeers = 64;
   std::vector<Fd> peers;
-  const sockaddr_in sa = Loopback(port);
+  const sockaddr_in sa = Loopback(FPort);
   for (int i = 0; i < kPeers; ++i) {
     peers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     ::connect(peers.back().get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
@@ -226,15 +226,15 @@ TEST_F(ServerLoadTest, ConnectsMadeWhileTheServerIsBusyAllStandAndAreTakenAtOneR
   }
   ASSERT_EQ(standing, kPeers) << "connects were left hanging";
 
-  ASSERT_TRUE(SpinUntil([&] { return !accepted.empty(); }));
-  EXPECT_EQ(accepted.size(), static_cast<size_t>(kPeers)) << "every pending connection is taken at once";
-  ASSERT_TRUE(SpinUntil([&] { return accepted.size() == static_cast<size_t>(kPeers); }));
+  ASSERT_TRUE(SpinUntil([&] { return !FAccepted.empty(); }));
+  EXPECT_EQ(FAccepted.size(), static_cast<size_t>(kPeers)) << "every pending connection is taken at once";
+  ASSERT_TRUE(SpinUntil([&] { return FAccepted.size() == static_cast<size_t>(kPeers); }));
   for (int i = 0; i < kPeers; ++i) ASSERT_TRUE(RawSend(peers[static_cast<size_t>(i)].get(), "p" + std::to_string(i)));
   for (int i = 0; i < kPeers; ++i) {
     const std::string expected = "p" + std::to_string(i);
     EXPECT_EQ(RawRead(peers[static_cast<size_t>(i)].get(), expected.size()), expected);
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FErrors.empty());
 }
 
 }  // namespace

@@ -16,45 +16,45 @@ namespace {
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.SetPort("0");
-    server.OnError = [this](TObject* Sender, int Error, const AnsiString&) {
-      EXPECT_EQ(Sender, &server);
-      errors.push_back(Error);
+    FServer.SetPort("0");
+    FServer.OnError = [this](TObject* Sender, int Error, const AnsiString&) {
+      EXPECT_EQ(Sender, &FServer);
+      FErrors.push_back(Error);
     };
-    server.OnAccept = [this](TObject*, TSocket S) {
-      log.push_back("accept " + IntToStr(server.Clients().Count()) + " " + server.PeerAddress(S));
-      accepted.push_back(S);
+    FServer.OnAccept = [this](TObject*, TSocket S) {
+      FLog.push_back("accept " + IntToStr(FServer.Clients().Count()) + " " + FServer.PeerAddress(S));
+      FAccepted.push_back(S);
     };
-    server.OnData = [this](TObject*, TSocket S) {
-      AnsiString text = server.ReceiveText(S);
-      if (!text.empty()) log.push_back("data " + text);
+    FServer.OnData = [this](TObject*, TSocket S) {
+      AnsiString text = FServer.ReceiveText(S);
+      if (!text.empty()) FLog.push_back("data " + text);
     };
-    server.OnClose = [this](TObject*, TSocket S) {
-      const TClientList& c = server.Clients();
+    FServer.OnClose = [this](TObject*, TSocket S) {
+      const TClientList& c = FServer.Clients();
       bool listed = false;
       for (int i = 0; i < c.Count(); ++i) listed = listed || c[i] == S;
-      log.push_back(std::string("close ") + (listed ? "listed " : "unlisted ") + server.PeerAddress(S));
+      FLog.push_back(std::string("close ") + (listed ? "listed " : "unlisted ") + FServer.PeerAddress(S));
     };
-    server.StartListening();
-    ASSERT_EQ(server.SocketState(), ssListening);
-    port = StrToInt(server.LocalPort(server.SocketHandle()));
-    ASSERT_GT(port, 0);
+    FServer.StartListening();
+    ASSERT_EQ(FServer.SocketState(), ssListening);
+    FPort = StrToInt(FServer.LocalPort(FServer.SocketHandle()));
+    ASSERT_GT(FPort, 0);
   }
 
   // A plain client whose connection the server has accepted.
   Fd Join() {
-    const size_t before = accepted.size();
-    Fd fd = RawConnect(port);
+    const size_t before = FAccepted.size();
+    Fd fd = RawConnect(FPort);
     EXPECT_GE(fd.get(), 0);
-    EXPECT_TRUE(SpinUntil([&] { return accepted.size() > before; }));
+    EXPECT_TRUE(SpinUntil([&] { return FAccepted.size() > before; }));
     return fd;
   }
 
-  TTCPServer server;
-  int port = 0;
-  std::vector<std::string> log;
-  std::vector<int> errors;
-  std::vector<TSocket> accepted;
+  TTCPServer FServer;
+  int FPort = 0;
+  std::vector<std::string> FLog;
+  std::vector<int> FErrors;
+  std::vector<TSocket> FAccepted;
 };
 
 struct CloseCase {
@@ -72,20 +72,20 @@ TEST_P(ServerCloseTest, AcceptThenDataThenCloseWhileStillListed) {
   Fd client = Join();
   if (c.data) {
     ASSERT_TRUE(RawSend(client.get(), c.data));
-    ASSERT_TRUE(SpinUntil([&] { return log.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return FLog.size() == 2; }));
   }
   if (c.reset)
     client.Reset();
   else
     client.Close();
-  ASSERT_TRUE(SpinUntil([&] { return server.Clients().Count() == 0; }));
+  ASSERT_TRUE(SpinUntil([&] { return FServer.Clients().Count() == 0; }));
 
   std::vector<std::string> expected{"accept 1 127.0.0.1"};
   if (c.data) expected.push_back(std::string("data ") + c.data);
   expected.push_back("close listed 127.0.0.1");
-  EXPECT_EQ(log, expected);
-  EXPECT_TRUE(errors.empty()) << "a reset is an ordinary close";
-  EXPECT_EQ(server.SocketState(), ssListening);
+  EXPECT_EQ(FLog, expected);
+  EXPECT_TRUE(FErrors.empty()) << "a reset is an ordinary close";
+  EXPECT_EQ(FServer.SocketState(), ssListening);
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, ServerCloseTest,
@@ -96,46 +96,46 @@ INSTANTIATE_TEST_SUITE_P(Closes, ServerCloseTest,
 TEST_F(ServerTest, ClientsKeepTheOrderOfAcceptance) {
   std::vector<Fd> peers;
   for (int i = 0; i < 4; ++i) peers.push_back(Join());
-  const TClientList& clients = server.Clients();
+  const TClientList& clients = FServer.Clients();
   ASSERT_EQ(clients.Count(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(clients.Items(i), accepted[static_cast<size_t>(i)]);
-  EXPECT_EQ(log[3], "accept 4 127.0.0.1") << "the count at accept includes the new client";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(clients.Items(i), FAccepted[static_cast<size_t>(i)]);
+  EXPECT_EQ(FLog[3], "accept 4 127.0.0.1") << "the count at accept includes the new client";
   EXPECT_THROW(clients.Items(4), EListError);
   EXPECT_THROW(clients[-1], EListError);
 
   // The second one leaves: the others keep their order.
   peers[1].Close();
   ASSERT_TRUE(SpinUntil([&] { return clients.Count() == 3; }));
-  EXPECT_EQ(clients[0], accepted[0]);
-  EXPECT_EQ(clients[1], accepted[2]);
-  EXPECT_EQ(clients[2], accepted[3]);
+  EXPECT_EQ(clients[0], FAccepted[0]);
+  EXPECT_EQ(clients[1], FAccepted[2]);
+  EXPECT_EQ(clients[2], FAccepted[3]);
 }
 
 TEST_F(ServerTest, StopListeningClosesClientsWithoutCloseEvents) {
   std::vector<Fd> peers;
   for (int i = 0; i < 3; ++i) peers.push_back(Join());
-  log.clear();
+  FLog.clear();
 
-  server.StopListening();
-  EXPECT_EQ(server.SocketState(), ssClosed);
-  EXPECT_EQ(server.Clients().Count(), 0);
-  EXPECT_EQ(server.SocketHandle(), INVALID_SOCKET);
+  FServer.StopListening();
+  EXPECT_EQ(FServer.SocketState(), ssClosed);
+  EXPECT_EQ(FServer.Clients().Count(), 0);
+  EXPECT_EQ(FServer.SocketHandle(), INVALID_SOCKET);
   for (Fd& p : peers) EXPECT_EQ(RawEnd(p.get()), 1) << "each client sees an orderly close";
-  EXPECT_LT(RawConnect(port).get(), 0) << "nothing listens any more";
+  EXPECT_LT(RawConnect(FPort).get(), 0) << "nothing listens any more";
   Pump();
-  EXPECT_TRUE(log.empty());
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FLog.empty());
+  EXPECT_TRUE(FErrors.empty());
 
-  server.StopListening();  // not listening: nothing happens
-  EXPECT_TRUE(errors.empty());
+  FServer.StopListening();  // not listening: nothing happens
+  EXPECT_TRUE(FErrors.empty());
 
   // The port can be taken again at once, although the closed connections linger on it.
-  server.SetPort(IntToStr(port));
-  server.StartListening();
-  EXPECT_EQ(server.SocketState(), ssListening);
-  EXPECT_TRUE(errors.empty());
+  FServer.SetPort(IntToStr(FPort));
+  FServer.StartListening();
+  EXPECT_EQ(FServer.SocketState(), ssListening);
+  EXPECT_TRUE(FErrors.empty());
   Fd again = Join();
-  EXPECT_EQ(server.Clients().Count(), 1);
+  EXPECT_EQ(FServer.Clients().Count(), 1);
 }
 
 TEST_F(ServerTest, FreeingTheServerClosesItsClients) {
@@ -158,7 +158,7 @@ TEST_F(ServerTest, ASecondServerOnTheSamePortFails) {
     EXPECT_FALSE(Msg.empty());
     secondErrors.push_back(Error);
   };
-  second.SetPort(IntToStr(port));
+  second.SetPort(IntToStr(FPort));
   second.StartListening();
   EXPECT_EQ(secondErrors, std::vector<int>{EADDRINUSE});
   EXPECT_EQ(second.SocketState(), ssClosed);
@@ -191,28 +191,28 @@ TEST_F(ServerTest, SendingToASocketThatIsNoClientIsRefused) {
   Fd mine(pair[0]), theirs(pair[1]);
   ASSERT_TRUE(RawSend(theirs.get(), "x"));
 
-  server.SendText(mine.get(), "secret");
-  EXPECT_EQ(errors, std::vector<int>{ENOTCONN});
+  FServer.SendText(mine.get(), "secret");
+  EXPECT_EQ(FErrors, std::vector<int>{ENOTCONN});
   char c;
   EXPECT_EQ(::recv(theirs.get(), &c, 1, 0), -1) << "nothing was written to the foreign socket";
-  EXPECT_EQ(server.ReceiveText(mine.get()), "");
+  EXPECT_EQ(FServer.ReceiveText(mine.get()), "");
   EXPECT_EQ(::recv(mine.get(), &c, 1, 0), 1) << "nothing was read from it either";
   AnsiString address = "kept";
-  EXPECT_FALSE(server.PeerAddress(mine.get(), address));
+  EXPECT_FALSE(FServer.PeerAddress(mine.get(), address));
   EXPECT_EQ(address, "kept");
-  EXPECT_EQ(server.LocalPort(mine.get()), "");
+  EXPECT_EQ(FServer.LocalPort(mine.get()), "");
 }
 
 TEST_F(ServerTest, SendingToAClientThatResetIsItsClose) {
   Fd peer = Join();
-  const TSocket s = accepted[0];
+  const TSocket s = FAccepted[0];
   peer.Reset();
   // Before the server has seen the reset: the sends fail because the peer has gone.
-  server.SendText(s, "1,request");
-  server.SendText(s, "2,127.0.0.1");
-  ASSERT_TRUE(SpinUntil([&] { return server.Clients().Count() == 0; }));
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(log.back(), "close listed 127.0.0.1");
+  FServer.SendText(s, "1,request");
+  FServer.SendText(s, "2,127.0.0.1");
+  ASSERT_TRUE(SpinUntil([&] { return FServer.Clients().Count() == 0; }));
+  EXPECT_TRUE(FErrors.empty());
+  EXPECT_EQ(FLog.back(), "close listed 127.0.0.1");
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ TEST(IniFile, ConstructionDoesNotTouchTheFileAndMissingGivesDefault) {
 TEST(IniFile, WritesKeepEveryOtherLine) {
   TempDir dir;
   TIniFile ini(dir.File("Korinta.ini"));
-  SaveFileBytes(ini.FileName(), SJ("; comment\r\n[Window]\r\nPos.X=10\r\n\r\n[NetWork]\r\nServer=1.2.3.4\r\nPort=901\r\n[Tansyuku]\r\n1=年休\r\n"));
+  SaveFileBytes(ini.FileName(), "; comment\r\n[Window]\r\nPos.X=10\r\n\r\n[NetWork]\r\nServer=1.2.3.4\r\nPort=901\r\n[Tansyuku]\r\n1=年休\r\n"_sj);
   ini.WriteString("NetWork", "Server", "10.0.0.1");
   ini.WriteString("Window", "Pos.Y", "20");
   ini.WriteString("Skin", "Path", "Default");
   EXPECT_EQ(LoadFileBytes(ini.FileName()),
-            SJ("; comment\r\n[Window]\r\nPos.X=10\r\nPos.Y=20\r\n\r\n[NetWork]\r\nServer=10.0.0.1\r\nPort=901\r\n"
-               "[Tansyuku]\r\n1=年休\r\n[Skin]\r\nPath=Default\r\n"));
-  EXPECT_EQ(ini.ReadString("Tansyuku", "1", ""), SJ("年休"));
+            "; comment\r\n[Window]\r\nPos.X=10\r\nPos.Y=20\r\n\r\n[NetWork]\r\nServer=10.0.0.1\r\nPort=901\r\n"
+               "[Tansyuku]\r\n1=年休\r\n[Skin]\r\nPath=Default\r\n"_sj);
+  EXPECT_EQ(ini.ReadString("Tansyuku", "1", ""), "年休"_sj);
 }
 
 TEST(IniFile, FirstWriteCreatesTheFile) {
@@ -202,17 +202,17 @@ TEST(IniFile, WriteRefusesWhatWouldChangeTheFilesLines) {
 TEST(IniFile, NamesFoldOnlySingleByteLetters) {
   TempDir dir;
   TIniFile ini(dir.File("Korinta.ini"));
-  ini.WriteString(SJ("ア"), SJ("ア"), "1");
-  ini.WriteString(SJ("ア"), SJ("ヂ"), "2");
-  ini.WriteString(SJ("ヂ"), SJ("ア"), "3");
-  ini.WriteString(SJ("ア"), SJ("aア"), "4");
-  ini.WriteString(SJ("ア"), SJ("Aア"), "5");
-  EXPECT_EQ(ini.ReadString(SJ("ア"), SJ("ア"), ""), "1");
-  EXPECT_EQ(ini.ReadString(SJ("ア"), SJ("ヂ"), ""), "2");
-  EXPECT_EQ(ini.ReadString(SJ("ヂ"), SJ("ア"), ""), "3");
-  EXPECT_EQ(ini.ReadString(SJ("ヂ"), SJ("ヂ"), "none"), "none");
-  EXPECT_EQ(ini.ReadString(SJ("ア"), SJ("aア"), ""), "5");
-  EXPECT_EQ(LoadFileBytes(ini.FileName()), SJ("[ア]\r\nア=1\r\nヂ=2\r\nAア=5\r\n[ヂ]\r\nア=3\r\n"));
+  ini.WriteString("ア"_sj, "ア"_sj, "1");
+  ini.WriteString("ア"_sj, "ヂ"_sj, "2");
+  ini.WriteString("ヂ"_sj, "ア"_sj, "3");
+  ini.WriteString("ア"_sj, "aア"_sj, "4");
+  ini.WriteString("ア"_sj, "Aア"_sj, "5");
+  EXPECT_EQ(ini.ReadString("ア"_sj, "ア"_sj, ""), "1");
+  EXPECT_EQ(ini.ReadString("ア"_sj, "ヂ"_sj, ""), "2");
+  EXPECT_EQ(ini.ReadString("ヂ"_sj, "ア"_sj, ""), "3");
+  EXPECT_EQ(ini.ReadString("ヂ"_sj, "ヂ"_sj, "none"), "none");
+  EXPECT_EQ(ini.ReadString("ア"_sj, "aア"_sj, ""), "5");
+  EXPECT_EQ(LoadFileBytes(ini.FileName()), "[ア]\r\nア=1\r\nヂ=2\r\nAア=5\r\n[ヂ]\r\nア=3\r\n"_sj);
 }
 
 // The file's own rights: a read-only file raises the write error (its write bits decide, also

@@ -31,8 +31,8 @@ TEST(Sjis, TextCp932CannotHoldRaisesClearError) {
     Utf8ToSjis("予定\U0001F600");
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_NE(e.Message().find(SJ("予定?")), AnsiString::npos);
-    EXPECT_NE(e.Message().find(SJ("Shift-JIS")), AnsiString::npos);
+    EXPECT_NE(e.Message().find("予定?"_sj), AnsiString::npos);
+    EXPECT_NE(e.Message().find("Shift-JIS"_sj), AnsiString::npos);
   }
   EXPECT_EQ(QStringToSjisLossy(QString::fromUtf8("a\U0001F600b")), "a?b");
 }

@@ -40,10 +40,10 @@ TEST(CommaText, SplitsByTheListRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Fields expected;
-    for (const AnsiString& f : c.fields) expected.push_back(SJ(f.c_str()));
-    EXPECT_EQ(SplitCommaText(SJ(c.text)), expected);
+    for (const AnsiString& f : c.fields) expected.push_back(Utf8ToSjis(f.c_str()));
+    EXPECT_EQ(SplitCommaText(Utf8ToSjis(c.text)), expected);
     TStringList list;
-    list.SetCommaText(SJ(c.text));
+    list.SetCommaText(Utf8ToSjis(c.text));
     EXPECT_EQ(list.Lines(), expected);
   }
   // A NUL byte ends the text.
@@ -68,8 +68,8 @@ TEST(CommaText, JoinsByTheListRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Fields items;
-    for (const AnsiString& f : c.items) items.push_back(SJ(f.c_str()));
-    EXPECT_EQ(JoinCommaText(items), SJ(c.text));
+    for (const AnsiString& f : c.items) items.push_back(Utf8ToSjis(f.c_str()));
+    EXPECT_EQ(JoinCommaText(items), Utf8ToSjis(c.text));
     if (!(items.size() == 1 && items[0].empty()) && (items.empty() || !items.back().empty())) {
       EXPECT_EQ(SplitCommaText(JoinCommaText(items)), items);
     }
@@ -103,11 +103,11 @@ TEST(StringList, SavesAndLoadsTextFiles) {
   TStringList list;
   list.SaveToFile(dir.File("empty.dat"));
   EXPECT_EQ(LoadFileBytes(dir.File("empty.dat")), "");
-  list.Add(SJ("2001,2001,04,11,,,[山田年休]"));
+  list.Add("2001,2001,04,11,,,[山田年休]"_sj);
   list.Add("");
   list.Add("x");
   list.SaveToFile(dir.File("yotei.dat"));
-  EXPECT_EQ(LoadFileBytes(dir.File("yotei.dat")), SJ("2001,2001,04,11,,,[山田年休]\r\n\r\nx\r\n"));
+  EXPECT_EQ(LoadFileBytes(dir.File("yotei.dat")), "2001,2001,04,11,,,[山田年休]\r\n\r\nx\r\n"_sj);
   TStringList back;
   back.LoadFromFile(dir.File("yotei.dat"));
   EXPECT_EQ(back.Lines(), list.Lines());
@@ -170,9 +170,9 @@ TEST(StringList, NotifiesAfterEveryChangeAndOncePerBatch) {
 
 TEST(StringList, IndexErrorsAndSearch) {
   TStringList list;
-  list.SetText(SJ("Yamada\r\n山田\r\nyamada\r\n"));
+  list.SetText("Yamada\r\n山田\r\nyamada\r\n"_sj);
   EXPECT_EQ(list.IndexOf("YAMADA"), 0);
-  EXPECT_EQ(list.IndexOf(SJ("山田")), 1);
+  EXPECT_EQ(list.IndexOf("山田"_sj), 1);
   EXPECT_EQ(list.IndexOf("tanaka"), -1);
   for (int bad : {-1, 3}) {
     try {

@@ -40,8 +40,8 @@ TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
 }
 
 TEST(Format, SubstitutesStringsAndIntegers) {
-  EXPECT_EQ(Format("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (%d)"_sj, 5), SJ("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (5)"));
-  EXPECT_EQ(Format("%s に書き込めません"_sj, AnsiString("/a/b.ini")), SJ("/a/b.ini に書き込めません"));
+  EXPECT_EQ(Format("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (%d)"_sj, 5), "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (5)"_sj);
+  EXPECT_EQ(Format("%s に書き込めません"_sj, AnsiString("/a/b.ini")), "/a/b.ini に書き込めません"_sj);
   EXPECT_EQ(Format("%d:%.2d:%.2d %s %%", 9, 5, 7, "x"), "9:05:07 x %");
   EXPECT_EQ(Format("[%4d][%-3s][%x]", -5, "a", 255), "[  -5][a  ][ff]");
   EXPECT_THROW(Format("%d", "text"), EConvertError);
@@ -208,14 +208,14 @@ TEST(Files, SaveHonoursTheUsersRights) {
 
 TEST(Compare, CaseBlindByLocale) {
   EXPECT_EQ(AnsiCompareText("abc", "ABC"), 0);
-  EXPECT_TRUE(AnsiSameText(SJ("Ｙａｍａｄａ"), SJ("ｙａｍａｄａ")));
-  EXPECT_FALSE(AnsiSameText(SJ("ａ"), "a"));  // width is not case
-  EXPECT_FALSE(AnsiSameText(SJ("あ"), SJ("ア")));
+  EXPECT_TRUE(AnsiSameText("Ｙａｍａｄａ"_sj, "ｙａｍａｄａ"_sj));
+  EXPECT_FALSE(AnsiSameText("ａ"_sj, "a"));  // width is not case
+  EXPECT_FALSE(AnsiSameText("あ"_sj, "ア"_sj));
   EXPECT_LT(AnsiCompareText("apple", "Banana"), 0);
   EXPECT_GT(AnsiCompareText("b", "A"), 0);
   // SameText folds A to Z only.
   EXPECT_TRUE(SameText("Caption", "CAPTION"));
-  EXPECT_FALSE(SameText(SJ("Ｙａｍａｄａ"), SJ("ｙａｍａｄａ")));
+  EXPECT_FALSE(SameText("Ｙａｍａｄａ"_sj, "ｙａｍａｄａ"_sj));
   EXPECT_FALSE(SameText("ab", "abc"));
 }
 
@@ -235,7 +235,7 @@ TEST(Compare, SameTextFoldsOnlySingleByteLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    EXPECT_EQ(SameText(SJ(c.a), SJ(c.b)), c.same);
+    EXPECT_EQ(SameText(Utf8ToSjis(c.a), Utf8ToSjis(c.b)), c.same);
   }
   // A lead byte at the very end, and a lead byte that swallows a letter.
   EXPECT_TRUE(SameText("a\x83", "A\x83"));

@@ -16,33 +16,30 @@
 
 #include "platform/rtl/SysUtils.h"
 
-// The UTF-8 text as Shift-JIS bytes (for expectations written in the test source).
-inline AnsiString SJ(const char* utf8) { return Utf8ToSjis(utf8); }
-
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
  public:
   TempDir() {
     char tmpl[] = "/tmp/korinta-test-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-    path_ += '/';
+    FPath = ::mkdtemp(tmpl);
+    FPath += '/';
   }
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(FPath, ignored);
   }
-  const std::string& Path() const { return path_; }
-  AnsiString File(const std::string& name) const { return path_ + name; }
+  const std::string& Path() const { return FPath; }
+  AnsiString File(const std::string& name) const { return FPath + name; }
   // The names of every entry in the folder, sorted.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(FPath)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
  private:
-  std::string path_;
+  std::string FPath;
 };
 
 // The account RunInChild(..., true) runs as: root steps down to "nobody", so that permission
