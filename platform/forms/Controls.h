@@ -372,6 +372,13 @@ class TWinControl : public TControl {
   // The part of the client area the aligned children share.
   virtual void AdjustClientRect(TRect& Rect) const {}
 
+  // Painters of the background (a tiled wallpaper): the erase step runs them, in the order
+  // they were added, after filling the client area with Color and before the control's own
+  // picture and its children. Key names the painter; adding under a key replaces its painter.
+  using TBackgroundPainter = std::function<void(TCanvas* Canvas, const TRect& Client)>;
+  void AddBackgroundPainter(const void* Key, TBackgroundPainter Painter);
+  void RemoveBackgroundPainter(const void* Key);
+
   // Focus.
   virtual bool CanFocus() const;
   bool Focused() const;
@@ -494,6 +501,7 @@ class TWinControl : public TControl {
 
   std::vector<TControl*> FControls;
   std::vector<TWinControl*> FTabList;
+  std::vector<std::pair<const void*, TBackgroundPainter>> FBackgroundPainters;
   int FAlignLevel = 0;
   bool FAlignPending = false;
   TControl* FAlignControl = nullptr;

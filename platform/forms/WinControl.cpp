@@ -684,8 +684,43 @@ void TWinControl::WMEraseBkgnd(TMessage& Message) {
   if (FPainter) {
     TRect r = ClientRect();
     FPainter->fillRect(QRect(0, 0, r.Width(), r.Height()), ColorToQColor(FColor));
+    if (!FBackgroundPainters.empty()) {
+      TCanvas canvas;
+      struct Unbind {
+        TCanvas& c;
+        ~Unbind() { c.EndPaint(); }
+      };
+      FPainter->save();
+      struct Restore {
+        QPainter* p;
+        ~Restore() { p->restore(); }
+      } restore{FPainter};
+      canvas.BeginPaint(FPainter, r.Width(), r.Height());
+      Unbind unbind{canvas};
+      auto painters = FBackgroundPainters;
+      for (auto& p : painters) p.second(&canvas, Rect(0, 0, r.Width(), r.Height()));
+    }
   }
   Message.Result = 1;
+}
+
+void TWinControl::AddBackgroundPainter(const void* Key, TBackgroundPainter Painter) {
+  for (auto& p : FBackgroundPainters)
+    if (p.first == Key) {
+      p.second = std::move(Painter);
+      Invalidate();
+      return;
+    }
+  FBackgroundPainters.emplace_back(Key, std::move(Painter));
+  Invalidate();
+}
+
+void TWinControl::RemoveBackgroundPainter(const void* Key) {
+  auto it = std::remove_if(FBackgroundPainters.begin(), FBackgroundPainters.end(),
+                           [Key](const auto& p) { return p.first == Key; });
+  if (it == FBackgroundPainters.end()) return;
+  FBackgroundPainters.erase(it, FBackgroundPainters.end());
+  if (!ComponentState().Contains(csDestroying)) Invalidate();
 }
 
 void TWinControl::WMSize(TMessage& Message) {
