@@ -1,5 +1,7 @@
 #include "calendar/DayList.h"
 
+#include <exception>
+
 #include "calendar/Julius.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -107,14 +109,22 @@ bool TBinaryDayListItem::Match(int Y, Byte M, Byte D) const {
 
 void ParseDayList(TDayListRules& Rules, const TStrings& Lines) {
   Rules.clear();
+  // A line that fails gives no rule: a half-read rule would match far more days than its line
+  // names. The other lines are still read, and the first failure is passed on at the end.
+  std::exception_ptr failure;
   for (int i = 0, n = Lines.Count(); i < n; ++i) {
     const std::vector<AnsiString> fields = SplitCommaText(Lines.Get(i));
     if (fields.size() < 3 || fields.size() > 7) continue;
-    // The rule joins the list before its fields are read, so a failing field leaves it there
-    // with what was read before.
-    Rules.push_back(std::make_unique<TBinaryDayListItem>());
-    ReadRule(*Rules.back(), fields);
+    auto rule = std::make_unique<TBinaryDayListItem>();
+    try {
+      ReadRule(*rule, fields);
+    } catch (const EConvertError&) {
+      if (!failure) failure = std::current_exception();
+      continue;
+    }
+    Rules.push_back(std::move(rule));
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 TDayKinds DayKindOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,

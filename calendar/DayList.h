@@ -41,9 +41,9 @@ class TBinaryDayListItem : public TObject {
 // A list of rules that owns them.
 using TDayListRules = std::vector<std::unique_ptr<TBinaryDayListItem>>;
 
-// Replaces Rules by the rules of Lines, in line order. A field that must be an integer and is
-// not raises EConvertError; the rules of the lines before stay, the failing line's rule stays
-// with the fields read before the failing one, and no later line is read.
+// Replaces Rules by the rules of Lines, in line order. A line with a field that must be an
+// integer and is not gives no rule; every other line is still read, and then the first such
+// failure raises EConvertError.
 void ParseDayList(TDayListRules& Rules, const TStrings& Lines);
 
 // The kinds of a day, one bit each.

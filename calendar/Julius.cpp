@@ -12,9 +12,26 @@ namespace {
 // All floating steps run in x87 extended precision (64-bit mantissa).
 using Extended = long double;
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the processor has the x87 store that truncates (SSE3). False until the unit's
+// initialisers run, which only means the slower conversion is used before then.
+const bool kTruncatingStore = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse3") != 0;
+}();
+#endif
+
 // x truncated toward zero and kept to its low 32 bits; a value beyond any integer gives the
-// lowest integer instead of undefined behaviour.
+// lowest integer instead of undefined behaviour. A plain conversion switches the x87 rounding
+// mode there and back; where the processor can truncate as it stores, that is used instead.
 int Trunc(Extended x) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (kTruncatingStore && x >= -2147483648.0L && x <= 2147483647.0L) {
+    std::int64_t r;
+    asm("fisttpll %0" : "=m"(r) : "t"(x) : "st");
+    return static_cast<int>(r);
+  }
+#endif
   if (!(x > -9.2e18L && x < 9.2e18L)) return INT32_MIN;
   return static_cast<int>(static_cast<std::int64_t>(x));
 }
@@ -172,19 +189,42 @@ int VernalEquinoxJulian(int Y) { return EquinoxJulian(Y, kVernal); }
 
 int AutumnalEquinoxJulian(int Y) { return EquinoxJulian(Y, kAutumnal); }
 
-bool IsVernalEquinoxDay(int Y, Byte M, Byte D) {
-  int y;
-  Byte m, d;
-  FromJulian(VernalEquinoxJulian(Y), y, m, d);
-  return m == M && d == D;
-}
+namespace {
+// The month and day of one series' equinox for the last few years asked for, per thread: the
+// views ask for every drawn day, and the days of a view lie in one or two years.
+class EquinoxDayCache {
+ public:
+  explicit EquinoxDayCache(const EquinoxSeries& Series) : series_(Series) {}
 
-bool IsAutumnalEquinoxDay(int Y, Byte M, Byte D) {
-  int y;
-  Byte m, d;
-  FromJulian(AutumnalEquinoxJulian(Y), y, m, d);
-  return m == M && d == D;
-}
+  bool Is(int Y, Byte M, Byte D) {
+    Entry& e = entries_[static_cast<unsigned>(Y) % kEntries];
+    if (!e.valid || e.year != Y) {
+      int y;
+      FromJulian(EquinoxJulian(Y, series_), y, e.month, e.day);
+      e.year = Y;
+      e.valid = true;
+    }
+    return e.month == M && e.day == D;
+  }
+
+ private:
+  static constexpr unsigned kEntries = 4;
+  struct Entry {
+    int year = 0;
+    bool valid = false;
+    Byte month = 0, day = 0;
+  };
+  const EquinoxSeries& series_;
+  Entry entries_[kEntries];
+};
+
+thread_local EquinoxDayCache VernalDays(kVernal);
+thread_local EquinoxDayCache AutumnalDays(kAutumnal);
+}  // namespace
+
+bool IsVernalEquinoxDay(int Y, Byte M, Byte D) { return VernalDays.Is(Y, M, D); }
+
+bool IsAutumnalEquinoxDay(int Y, Byte M, Byte D) { return AutumnalDays.Is(Y, M, D); }
 
 // ---- old calendar and rokuyo
 

@@ -1,6 +1,8 @@
 #include "components/Region.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/Streaming.h"
@@ -19,17 +21,11 @@ struct RegionGuard {
   ~RegionGuard() { DeleteObject(Region); }
 };
 
-void JoinRun(HRGN Work, int Left, int Top, int Right) {
-  HRGN run = CreateRectRgn(Left, Top, Right, Top + 1);
-  CombineRgn(Work, Work, run, RGN_OR);
-  DeleteObject(run);
-}
-
-// Scans one row. IsKey(x) tells whether pixel x has the key value. The run limit is tested
-// before each further scan of the row, so a row of 101 runs passes only when nothing is left to
-// scan after the key pixel that ends its last run.
+// Scans one row into Runs. IsKey(x) tells whether pixel x has the key value. The run limit is
+// tested before each further scan of the row, so a row of 101 runs passes only when nothing is
+// left to scan after the key pixel that ends its last run.
 template <class KeyTest>
-void ScanRow(HRGN Work, int Y, int Width, KeyTest IsKey) {
+void ScanRow(std::vector<TRect>& Runs, int Y, int Width, KeyTest IsKey) {
   int runs = 0;
   int p = 0;
   while (p < Width) {
@@ -38,10 +34,44 @@ void ScanRow(HRGN Work, int Y, int Width, KeyTest IsKey) {
     if (p >= Width) break;
     const int s = p;
     while (p < Width && !IsKey(p)) ++p;
-    JoinRun(Work, s, Y, p);
+    Runs.push_back({s, Y, p, Y + 1});
     ++runs;
     ++p;
   }
+}
+
+// Every run of non-key pixels, row by row from the top. The key is the bottom-left pixel.
+std::vector<TRect> ShapeRuns(const TBitmap& Bits, int Width, int Height, bool Indexed) {
+  std::vector<TRect> runs;
+  const Byte* keyRow = Bits.ScanLine(Height - 1);
+  if (Indexed) {
+    const Byte key = keyRow[0];
+    for (int y = 0; y < Height; ++y) {
+      const Byte* row = Bits.ScanLine(y);
+      ScanRow(runs, y, Width, [row, key](int x) { return row[x] == key; });
+    }
+  } else {
+    const Byte key[3] = {keyRow[0], keyRow[1], keyRow[2]};
+    for (int y = 0; y < Height; ++y) {
+      const Byte* row = Bits.ScanLine(y);
+      ScanRow(runs, y, Width, [row, &key](int x) { return SameRGB(row + 3 * x, key); });
+    }
+  }
+  return runs;
+}
+
+// The union of the runs, joined in one pass: the runs are region data of rectangles in rows.
+HRGN JoinRuns(const std::vector<TRect>& Runs) {
+  if (Runs.size() > (0xFFFFFFFFu - sizeof(RGNDATAHEADER)) / sizeof(TRect)) return nullptr;
+  std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + Runs.size() * sizeof(TRect));
+  RGNDATAHEADER header{};
+  header.dwSize = sizeof(RGNDATAHEADER);
+  header.iType = RDH_RECTANGLES;
+  header.nCount = static_cast<DWORD>(Runs.size());
+  header.nRgnSize = static_cast<DWORD>(Runs.size() * sizeof(TRect));
+  std::memcpy(data.data(), &header, sizeof header);
+  if (!Runs.empty()) std::memcpy(data.data() + sizeof header, Runs.data(), Runs.size() * sizeof(TRect));
+  return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
 }  // namespace
 
@@ -61,22 +91,14 @@ DWORD BitmapToRgnData(TBitmap* Bitmap, TRgnDataBlock& Block) {
   }
   const bool indexed = Bitmap->PixelFormat() == pf8bit;
 
-  RegionGuard work{CreateRectRgn(0, 0, 0, 0)};
-  const TBitmap& bits = *Bitmap;
-  const Byte* keyRow = bits.ScanLine(height - 1);
-  if (indexed) {
-    const Byte key = keyRow[0];
-    for (int y = 0; y < height; ++y) {
-      const Byte* row = bits.ScanLine(y);
-      ScanRow(work.Region, y, width, [row, key](int x) { return row[x] == key; });
-    }
-  } else {
-    const Byte key[3] = {keyRow[0], keyRow[1], keyRow[2]};
-    for (int y = 0; y < height; ++y) {
-      const Byte* row = bits.ScanLine(y);
-      ScanRow(work.Region, y, width, [row, &key](int x) { return SameRGB(row + 3 * x, key); });
-    }
+  HRGN joined;
+  try {
+    joined = JoinRuns(ShapeRuns(*Bitmap, width, height, indexed));
+  } catch (const std::bad_alloc&) {
+    throw Exception("ﾒﾓﾘ獲得に失敗しました"_sj);
   }
+  RegionGuard work{joined};
+  if (!work.Region) throw EConvertError("ﾘｰｼﾞｮﾝﾃﾞｰﾀが抽出できません"_sj);
 
   const DWORD size = GetRegionData(work.Region, 0, nullptr);
   TRgnDataBlock data;

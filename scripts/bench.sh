@@ -6,7 +6,7 @@ bash "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 cd "$root/build/bench"
 for b in ${@:-*}; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue  # programs only, not the CMakeFiles folder
   echo "== $b"
   "./$b" --benchmark_min_time=0.2
 done

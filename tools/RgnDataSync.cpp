@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/forms/Streaming.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Sjis.h"
 #include "platform/rtl/SysUtils.h"
@@ -103,6 +104,15 @@ class Scanner {
   }
 
   Obj Object() {
+    // As deep as the reader takes it, no deeper.
+    if (depth_ >= MaxNestingDepth) Fail(line_, "objects nested too deeply");
+    ++depth_;
+    Obj o = ObjectBody();
+    --depth_;
+    return o;
+  }
+
+  Obj ObjectBody() {
     Obj o;
     o.Line = line_;
     const std::size_t at = pos_;
@@ -233,6 +243,7 @@ class Scanner {
   const std::string& s_;
   std::size_t pos_ = 0;
   int line_ = 1;
+  int depth_ = 0;
 };
 
 // The text of a string value: quoted parts, #nnn and #$hh codes, joined with "+".

@@ -36,6 +36,7 @@ class QEvent;
 class QKeyEvent;
 class QObject;
 class QPainter;
+class QPoint;
 class QWidget;
 
 class TWinControl;
@@ -496,6 +497,11 @@ class TWinControl : public TControl {
   // widget's own handling is wanted). Gone is set when Work freed the control.
   bool RunAskingDefault(const std::function<void()>& Work, bool& Gone);
   int FrameWidthNow() const;
+  // True when a mouse event at Local (client coordinates) belongs to the frame, outside the
+  // client area, and so does not reach the control: presses there and their releases wherever
+  // they come, and moves there unless a button pressed inside is held or the control has the
+  // capture.
+  bool OnFrame(int Type, int Button, int Buttons, const QPoint& Local);
   void AlignControl(TControl* AControl);
   bool QtKey(QObject* Watched, QKeyEvent* Event);
 
@@ -509,6 +515,7 @@ class TWinControl : public TControl {
   int FStoredTabOrder = -1;
   bool FCreatingHandle = false;
   bool FDefaultRequested = false;
+  int FFramePresses = 0;  // buttons (Qt::MouseButton bits) pressed on the frame and still held
   QObject* FBridge = nullptr;
 };
 

@@ -51,15 +51,18 @@ void RegisterFormsClasses() {
   DeclareClass<TPersistent, TPersistent>("TPersistent");
 
   DeclareClass<TStrings, TPersistent>("TStrings")
-      .Custom("Strings", [](TStrings* s, const TValue& v, TReader&) {
+      .Custom("Strings", [](TStrings* s, const TValue& v, TReader& r) {
         if (v.Kind != vaList) streaming_detail::Fail(v, "( … )");
-        s->BeginUpdate();
-        struct End {
-          TStrings* s;
-          ~End() { s->EndUpdate(); }
-        } end{s};
-        s->Clear();
-        for (const TValue& item : v.List) s->Add(item.AsString());
+        try {
+          InBatch(*s, [&] {
+            s->Clear();
+            for (const TValue& item : v.List) s->Add(item.AsString());
+          });
+        } catch (const EReadError&) {
+          throw;
+        } catch (const Exception& e) {
+          r.Error(v.Line, e.Message());  // the list refused its lines
+        }
       });
 
   DeclareClass<TFont, TPersistent>("TFont")

@@ -239,6 +239,10 @@ bool TPublishedTable::HasField(const AnsiString& Name) const {
   return false;
 }
 
+void TPublishedTable::ForEachField(const std::function<void(const AnsiString&, const TComponent*)>& Fn) const {
+  for (const FieldEntry& f : fields_) Fn(f.Name, f.Get());
+}
+
 bool TPublishedTable::BindField(const AnsiString& Name, TComponent* Component) {
   for (FieldEntry& f : fields_)
     if (AnsiSameText(f.Name, Name)) {
@@ -279,6 +283,21 @@ class Parser {
 
  private:
   [[noreturn]] void Error(const AnsiString& message) const { reader_.Error(line_, message); }
+
+  // One more level of objects, lists and collections while it lives.
+  class Nest {
+   public:
+    explicit Nest(Parser& p) : p_(p) {
+      if (p_.depth_ >= MaxNestingDepth) p_.Error("入れ子が深すぎます"_sj);
+      ++p_.depth_;
+    }
+    ~Nest() { --p_.depth_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+   private:
+    Parser& p_;
+  };
 
   void SkipSpace() {
     while (pos_ < s_.size()) {
@@ -350,6 +369,7 @@ class Parser {
   }
 
   ObjectNode ParseObject() {
+    Nest nest(*this);
     ObjectNode node;
     node.Line = line_;
     if (!Keyword("object") && !Keyword("inherited") && !Keyword("inline")) Error("object がありません"_sj);
@@ -470,6 +490,7 @@ class Parser {
       return v;
     }
     if (c == '(') {
+      Nest nest(*this);
       ++pos_;
       v.Kind = vaList;
       while (!Take(')')) {
@@ -507,6 +528,7 @@ class Parser {
       return v;
     }
     if (c == '<') {
+      Nest nest(*this);
       ++pos_;
       v.Kind = vaCollection;
       while (!Take('>')) {
@@ -586,6 +608,7 @@ class Parser {
   const TReader& reader_;
   size_t pos_ = 0;
   int line_ = 1;
+  int depth_ = 0;
 };
 }  // namespace
 
@@ -613,6 +636,10 @@ struct TReader::Impl {
     line = node.Line;
     const TClassInfo* ci = FindClassInfo(node.ClassName);
     if (!ci || !ci->Create) r.Error(node.Line, Format("クラス %s が見つかりません"_sj, node.ClassName));
+    // A named component binds the form's field of that name; in a form that publishes fields a
+    // name without one is a mistake. A form without any finds its components by name only.
+    if (!node.Name.empty() && table->FieldCount() > 0 && !table->HasField(node.Name))
+      r.Error(node.Line, Format("フィールド %s がありません"_sj, node.Name));
     TComponent* c = ci->Create(r.root_);
     c->SetComponentStateItem(csLoading, true);
     loaded.push_back(c);

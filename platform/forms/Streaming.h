@@ -57,9 +57,10 @@
 //   };
 //
 // Reading: each object is created through the registry with the root as owner, named (which
-// binds the root's field of that name), given its parent, then its properties are set in stored
-// order. References are resolved after the whole tree is read; then every component gets
-// Loaded once (the children in creation order, the root last). All are csLoading meanwhile.
+// binds the root's field of that name; when the root publishes fields, a name that is none of
+// them is a read error), given its parent, then its properties are set in stored order.
+// References are resolved after the whole tree is read; then every component gets Loaded once
+// (the children in creation order, the root last). All are csLoading meanwhile.
 #include <any>
 #include <functional>
 #include <initializer_list>
@@ -81,6 +82,10 @@ KORINTA_EXCEPTION(EClassNotFound, EReadError);
 
 class TReader;
 struct TPropertyAssignment;
+
+// The deepest nesting of objects, lists and collections a description may hold; a deeper one
+// is refused with a read error.
+constexpr int MaxNestingDepth = 100;
 
 enum TValueKind { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaBinary, vaCollection };
 
@@ -422,6 +427,9 @@ class TPublishedTable {
   // The handler of that name as a std::function of its own signature, or an empty any.
   std::any FindMethod(const AnsiString& Name) const;
   bool HasField(const AnsiString& Name) const;
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  // Each field's name and the component it holds (null when none), in declared order.
+  void ForEachField(const std::function<void(const AnsiString& Name, const TComponent* Value)>& Fn) const;
   // Sets the field of that name; false when there is none. Raises EReadError when the
   // component is not of the field's type.
   bool BindField(const AnsiString& Name, TComponent* Component);

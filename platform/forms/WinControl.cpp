@@ -888,6 +888,10 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       bool used = false;
       RunGuarded([&] { used = DragMouseEvent(msg, {global.x(), global.y()}); });
       if (used || !TComponent::Exists(this)) return true;
+      if (OnFrame(Event->type(), me->button(), me->buttons(), local)) {
+        Event->accept();
+        return true;
+      }
       WPARAM keys = 0;
       if (me->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
       if (me->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
@@ -939,6 +943,29 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       return false;
     }
     default: return false;
+  }
+}
+
+bool TWinControl::OnFrame(int Type, int Button, int Buttons, const QPoint& Local) {
+  FFramePresses &= Buttons | Button;
+  const bool inside = ClientRect().Contains(Point(Local.x(), Local.y()));
+  switch (Type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (inside) return false;
+      FFramePresses |= Button;
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (!(FFramePresses & Button)) return false;
+      FFramePresses &= ~Button;
+      return true;
+    default: {
+      // Outside the client area only a press that began inside it, or a capture, follows.
+      if (inside) return false;
+      TControl* cap = GetCaptureControl();
+      bool captured = cap && (cap == this || cap->Parent() == this);
+      return !captured && !(Buttons & ~FFramePresses);
+    }
   }
 }
 

@@ -10,6 +10,10 @@ using namespace bitmap_detail;
 namespace {
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
+// The largest picture read: 8192 x 8192 pixels (256 MiB at 32 bits), beyond any skin or screen.
+// A run-length file of a few bytes may still ask for a picture that large.
+constexpr long long kMaxPixels = 8192ll * 8192;
+
 [[noreturn]] void Invalid() { throw EInvalidGraphic("ﾋﾞｯﾄﾏｯﾌﾟ ｲﾒｰｼﾞが正しくありません"_sj); }
 
 class Reader {
@@ -160,7 +164,7 @@ void TBitmap::LoadFromBytes(const AnsiString& Bytes) {
   if (width < 0 || height == std::numeric_limits<int>::min()) Invalid();
   const int h = topDown ? -height : height;
   if ((width == 0) != (h == 0)) Invalid();
-  if (static_cast<long long>(width) * h > (1ll << 28)) Invalid();
+  if (static_cast<long long>(width) * h > kMaxPixels) Invalid();
 
   // Pixel format and palette.
   TPixelFormat format;
@@ -200,22 +204,24 @@ void TBitmap::LoadFromBytes(const AnsiString& Bytes) {
                  : pfCustom;
   }
 
+  // The pixels must be there before the picture is allocated.
+  const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+  const std::size_t pixelsAt = offBits >= 14 + headerSize ? offBits : paletteAt;
+  const int stride = StrideFor(width, static_cast<int>(bpp));
+  if (width > 0) in.Need(pixelsAt, rle ? 0 : static_cast<std::size_t>(stride) * h);
+
   TBitmap loaded;
   loaded.palette_ = palette;
   loaded.Reset(width, h, format);
   if (bpp <= 8) loaded.palette_ = palette.empty() ? StandardPalette(static_cast<int>(bpp)) : palette;
 
   if (width > 0) {
-    const std::size_t pixelsAt = offBits >= 14 + headerSize ? offBits : paletteAt;
-    if (compression == BI_RLE8 || compression == BI_RLE4) {
+    if (rle) {
       const std::uint32_t sizeImage = in.U32(info + 20);
       std::size_t end = in.Size();
       if (sizeImage && pixelsAt + sizeImage <= in.Size()) end = pixelsAt + sizeImage;
-      in.Need(pixelsAt, 0);
       DecodeRle(in, pixelsAt, end, compression == BI_RLE4, width, h, loaded);
     } else {
-      const int stride = StrideFor(width, static_cast<int>(bpp));
-      in.Need(pixelsAt, static_cast<std::size_t>(stride) * h);
       const Channel r(masks[0]), g(masks[1]), b(masks[2]);
       for (int row = 0; row < h; ++row) {
         const int y = topDown ? row : h - 1 - row;

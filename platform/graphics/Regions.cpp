@@ -1,6 +1,8 @@
 #include "platform/graphics/Regions.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -99,6 +101,69 @@ void Coalesce(QRegion& Region) {
   }
   Region.setRects(out.data(), static_cast<int>(out.size()));
 }
+
+// A rectangle with exclusive right and bottom edges.
+struct Box {
+  int l, t, r, b;
+};
+
+// The union of any list of non-empty rectangles, built in one sweep from top to bottom: between
+// two consecutive edges every rectangle that spans the strip adds its columns, touching and
+// overlapping columns are merged into spans, and a strip whose spans equal those of the strip
+// just above it extends that band. The result is the platform's band layout that Coalesce gives.
+QRegion UnionOf(std::vector<Box>& Boxes) {
+  if (Boxes.empty()) return {};
+  auto byTop = [](const Box& a, const Box& b) { return a.t < b.t; };
+  if (!std::is_sorted(Boxes.begin(), Boxes.end(), byTop)) std::stable_sort(Boxes.begin(), Boxes.end(), byTop);
+
+  std::vector<QRect> out;
+  out.reserve(Boxes.size());
+  std::vector<const Box*> active;  // the rectangles across the strip, by left edge
+  std::vector<std::pair<int, int>> spans;
+  std::size_t next = 0, bandStart = 0, bandCount = 0;
+  int bandBottom = 0;
+  int top = Boxes.front().t;
+  while (next < Boxes.size() || !active.empty()) {
+    if (active.empty()) top = std::max(top, Boxes[next].t);
+    for (; next < Boxes.size() && Boxes[next].t <= top; ++next) {
+      const Box* b = &Boxes[next];
+      if (active.empty() || active.back()->l <= b->l)
+        active.push_back(b);  // rectangles of a band in order
+      else
+        active.insert(std::upper_bound(active.begin(), active.end(), b,
+                                       [](const Box* x, const Box* y) { return x->l < y->l; }),
+                      b);
+    }
+    // The strip ends at the next edge: a bottom of the rectangles across it or the next top.
+    int bottom = next < Boxes.size() ? Boxes[next].t : INT_MAX;
+    spans.clear();
+    for (const Box* b : active) {
+      bottom = std::min(bottom, b->b);
+      if (!spans.empty() && b->l <= spans.back().second)
+        spans.back().second = std::max(spans.back().second, b->r);
+      else
+        spans.emplace_back(b->l, b->r);
+    }
+    bool same = bandCount == spans.size() && bandBottom == top;
+    for (std::size_t i = 0; same && i < spans.size(); ++i) {
+      const QRect& q = out[bandStart + i];
+      same = q.left() == spans[i].first && q.left() + q.width() == spans[i].second;
+    }
+    if (same) {
+      for (std::size_t i = 0; i < bandCount; ++i) out[bandStart + i].setBottom(bottom - 1);
+    } else {
+      bandStart = out.size();
+      bandCount = spans.size();
+      for (const auto& [l, r] : spans) out.emplace_back(l, top, r - l, bottom - top);
+    }
+    bandBottom = bottom;
+    top = bottom;
+    std::erase_if(active, [top](const Box* b) { return b->b <= top; });
+  }
+  QRegion region;
+  region.setRects(out.data(), static_cast<int>(out.size()));
+  return region;
+}
 }  // namespace
 
 HRGN CreateRegionHandle(const QRegion& Region) {
@@ -186,7 +251,8 @@ HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data) {
     return true;
   };
 
-  QRegion region;
+  std::vector<Box> boxes;
+  boxes.reserve(header.nCount);
   const auto* rects = reinterpret_cast<const unsigned char*>(Data) + sizeof(RGNDATAHEADER);
   for (DWORD i = 0; i < header.nCount; ++i) {
     TRect t;
@@ -197,10 +263,9 @@ HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data) {
       return nullptr;
     if (l > r) std::swap(l, r);
     if (tp > b) std::swap(tp, b);
-    if (r > l && b > tp) region += QRect(l, tp, r - l, b - tp);
+    if (r > l && b > tp) boxes.push_back({l, tp, r, b});
   }
-  Coalesce(region);
-  return CreateRegionHandle(region);
+  return CreateRegionHandle(UnionOf(boxes));
 }
 
 BOOL PtInRegion(HRGN Region, int X, int Y) {

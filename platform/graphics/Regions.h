@@ -61,8 +61,10 @@ int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode);
 // is large enough and returns Count; returns 0 when it is too small or the handle is bad.
 DWORD GetRegionData(HRGN Region, DWORD Count, RGNDATA* Data);
 // Builds a region from region data of Count bytes, every rectangle mapped by the transform
-// (null: identity) with its edges rounded to the nearest pixel, halves upward. Returns null for
-// data that is not a rectangle list of that length, or for a transform that shears or turns.
+// (null: identity) with its edges rounded to the nearest pixel, halves upward. The rectangles
+// may come in any order and overlap; the region is their union, in the band layout above.
+// Returns null for data that is not a rectangle list of that length, or for a transform that
+// shears or turns.
 HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data);
 BOOL PtInRegion(HRGN Region, int X, int Y);
 int GetRgnBox(HRGN Region, TRect* Box);

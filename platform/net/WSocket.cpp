@@ -7,15 +7,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 
 #include "platform/rtl/Guard.h"
 #include "platform/rtl/Sjis.h"
@@ -34,10 +35,29 @@ struct Link {
   AnsiString Peer;  // the remote address, kept from the moment the connection was made
   NotifierPtr Reader;
   NotifierPtr Writer;
-  std::string Out;  // bytes the socket has not taken yet, in order
+  std::string Out;   // bytes the socket has not taken yet, in order, from OutHead on
+  size_t OutHead = 0;
   bool Open = true;
   bool Connecting = false;
-  bool Closing = false;  // the peer's close is being reported
+  bool Closing = false;     // the peer's close is being reported
+  bool Overflowed = false;  // the peer took too little of what was sent: the link is dropped
+
+  size_t Queued() const { return Out.size() - OutHead; }
+  // N bytes from the head of the queue have been sent; a drained queue gives its memory back.
+  void Consume(size_t N) {
+    OutHead += N;
+    if (OutHead == Out.size()) {
+      std::string().swap(Out);
+      OutHead = 0;
+    } else if (OutHead > Out.size() / 2) {
+      Out.erase(0, OutHead);
+      OutHead = 0;
+    }
+  }
+  void DropQueue() {
+    std::string().swap(Out);
+    OutHead = 0;
+  }
 };
 
 }  // namespace wsocket_detail
@@ -48,10 +68,14 @@ using wsocket_detail::LinkPtr;
 namespace {
 
 constexpr size_t kReceiveSize = 1024;
+// The most a connection may have waiting to be sent; a peer that lets more pile up is dropped.
+constexpr size_t kQueueLimit = 1 << 20;
 // What a graceful close reads away at most before closing.
 constexpr size_t kDrainLimit = 1 << 20;
-// How long a graceful close waits at most for the socket to take bytes still queued.
+// How long a graceful close goes on offering bytes still queued to a peer that is slow to take them.
 constexpr int kCloseFlushMs = 2000;
+// How long the server stops accepting when the process has no descriptor to spare.
+constexpr int kAcceptPauseMs = 200;
 
 bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
 // A send failure that means the peer has gone; its close is reported by the read side.
@@ -77,22 +101,89 @@ void SetNoDelay(int fd) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-// Hands queued bytes to the socket, waiting a bounded time for room; a peer that does not read
-// loses the rest.
-void FlushBeforeClose(int fd, const std::string& out) {
-  size_t sent = 0;
-  QDeadlineTimer deadline(kCloseFlushMs);
-  while (sent < out.size()) {
-    const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-    if (n >= 0) {
-      sent += static_cast<size_t>(n);
-      continue;
+// The longest listen queue the system allows. A connect that finds a short queue full is left
+// hanging: its handshake may even complete, so the client believes it is connected.
+int ListenBacklog() {
+  static const int backlog = [] {
+    int value = SOMAXCONN;
+    if (std::FILE* f = std::fopen("/proc/sys/net/core/somaxconn", "r")) {
+      int limit = 0;
+      if (std::fscanf(f, "%d", &limit) == 1 && limit > value) value = limit;
+      std::fclose(f);
     }
-    if (errno == EINTR) continue;
-    if (!WouldBlock(errno) || deadline.hasExpired()) return;
-    pollfd p{fd, POLLOUT, 0};
-    ::poll(&p, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    return value;
+  }();
+  return backlog;
+}
+
+// Hands bytes from Head on to the socket as far as it takes them now; true when nothing is left
+// to wait for (all sent, or the connection failed).
+bool SendQueued(int fd, const std::string& out, size_t& head) {
+  while (head < out.size()) {
+    const ssize_t n = ::send(fd, out.data() + head, out.size() - head, MSG_NOSIGNAL);
+    if (n >= 0) {
+      head += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      return !WouldBlock(errno);
+    }
   }
+  return true;
+}
+
+// The end of a graceful close: sending shut down, unread bytes read away (left in the socket
+// they would turn the close into a reset), the descriptor closed.
+void FinishClose(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  char buf[4096];
+  size_t drained = 0;
+  ssize_t n;
+  while (drained < kDrainLimit && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) drained += static_cast<size_t>(n);
+  ::close(fd);
+}
+
+// Closes with a reset: whatever is unsent is thrown away at once.
+void AbortClose(int fd) {
+  linger l{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  ::close(fd);
+}
+
+// Closed connections whose queued bytes the socket has not all taken yet. Each goes on sending
+// from the event loop as its socket takes them, and is finished once all is sent, the
+// connection fails, or its time is up (a peer that does not read loses the rest).
+struct Lingering {
+  int Fd;
+  std::string Out;
+  size_t Head;
+  wsocket_detail::NotifierPtr Writer;
+};
+
+std::map<std::uint64_t, Lingering>& LingeringCloses() {
+  // Never destroyed: closes still pending when the program ends are left to the system.
+  static auto* closes = new std::map<std::uint64_t, Lingering>;
+  return *closes;
+}
+
+void EndLingering(std::uint64_t id) {
+  auto& closes = LingeringCloses();
+  auto it = closes.find(id);
+  if (it == closes.end()) return;
+  const int fd = it->second.Fd;
+  closes.erase(it);
+  FinishClose(fd);
+}
+
+void Linger(int fd, std::string out, size_t head) {
+  static std::uint64_t next = 0;
+  const std::uint64_t id = ++next;
+  auto* writer = new QSocketNotifier(fd, QSocketNotifier::Write);
+  LingeringCloses().emplace(id, Lingering{fd, std::move(out), head, wsocket_detail::NotifierPtr(writer)});
+  QObject::connect(writer, &QSocketNotifier::activated, [id] {
+    auto& closes = LingeringCloses();
+    auto it = closes.find(id);
+    if (it != closes.end() && SendQueued(it->second.Fd, it->second.Out, it->second.Head)) EndLingering(id);
+  });
+  QTimer::singleShot(kCloseFlushMs, writer, [id] { EndLingering(id); });
 }
 
 // Resolves a host: a dotted address first, else a name look-up. On failure Error is the
@@ -207,32 +298,52 @@ void TCustomWSocket::WriteReady(const LinkPtr& L) {
 }
 
 void TCustomWSocket::Flush(const LinkPtr& L) {
-  size_t sent = 0;
   int error = 0;
-  while (sent < L->Out.size()) {
-    const ssize_t n = ::send(L->Fd, L->Out.data() + sent, L->Out.size() - sent, MSG_NOSIGNAL);
+  while (L->Queued() > 0) {
+    const ssize_t n = ::send(L->Fd, L->Out.data() + L->OutHead, L->Queued(), MSG_NOSIGNAL);
     if (n >= 0) {
-      sent += static_cast<size_t>(n);
+      L->Consume(static_cast<size_t>(n));
     } else if (errno != EINTR) {
       error = errno;
       break;
     }
   }
   if (error == 0 || WouldBlock(error)) {
-    L->Out.erase(0, sent);
-    if (L->Out.empty()) L->Writer->setEnabled(false);
+    if (L->Queued() == 0) L->Writer->setEnabled(false);
     return;
   }
-  L->Out.clear();
+  L->DropQueue();
   L->Writer->setEnabled(false);
   if (!PeerGone(error)) ReportError(error);
 }
 
+void TCustomWSocket::Enqueue(const LinkPtr& L, const char* Data, size_t Size) {
+  if (L->Queued() + Size > kQueueLimit) {
+    Overflow(L);
+    return;
+  }
+  L->Out.append(Data, Size);
+  if (!L->Connecting) L->Writer->setEnabled(true);
+}
+
+void TCustomWSocket::Overflow(const LinkPtr& L) {
+  // Nothing more is read or sent. The close is reported from the event loop: the caller may be
+  // going through the client list, which must not change under it.
+  L->Overflowed = true;
+  L->Closing = true;
+  L->DropQueue();
+  L->Reader->setEnabled(false);
+  L->Writer->setEnabled(false);
+  QTimer::singleShot(0, [this, alive = FAlive, weak = std::weak_ptr<Link>(L)] {
+    LinkPtr l = weak.lock();
+    if (*alive && l && l->Open && FindLink(l->Fd) == l) LinkClosed(l, 0);
+  });
+}
+
 void TCustomWSocket::SendOn(const LinkPtr& L, const AnsiString& Text) {
-  if (Text.empty() || !L->Open) return;
-  if (L->Connecting || !L->Out.empty()) {
-    L->Out += Text;
-    if (!L->Connecting) L->Writer->setEnabled(true);
+  if (Text.empty() || !L->Open || L->Overflowed) return;
+  if (L->Connecting || L->Queued() > 0) {
+    Enqueue(L, Text.data(), Text.size());
     return;
   }
   size_t sent = 0;
@@ -244,12 +355,10 @@ void TCustomWSocket::SendOn(const LinkPtr& L, const AnsiString& Text) {
     }
     const int error = errno;
     if (error == EINTR) continue;
-    if (WouldBlock(error)) {
-      L->Out.assign(Text, sent, AnsiString::npos);
-      L->Writer->setEnabled(true);
-    } else if (!PeerGone(error)) {
+    if (WouldBlock(error))
+      Enqueue(L, Text.data() + sent, Text.size() - sent);
+    else if (!PeerGone(error))
       ReportError(error);
-    }
     return;
   }
 }
@@ -275,17 +384,19 @@ void TCustomWSocket::CloseLink(const LinkPtr& L, bool Graceful) {
   L->Open = false;
   L->Reader.reset();
   L->Writer.reset();
-  if (Graceful && !L->Connecting) {
-    FlushBeforeClose(L->Fd, L->Out);
-    ::shutdown(L->Fd, SHUT_WR);
-    // Unread bytes left in the socket would turn the close into a reset.
-    char buf[4096];
-    size_t drained = 0;
-    ssize_t n;
-    while (drained < kDrainLimit && (n = ::recv(L->Fd, buf, sizeof buf, 0)) > 0) drained += static_cast<size_t>(n);
+  std::string out;
+  out.swap(L->Out);
+  size_t head = L->OutHead;
+  L->OutHead = 0;
+  if (L->Overflowed) {
+    AbortClose(L->Fd);
+  } else if (!Graceful || L->Connecting) {
+    ::close(L->Fd);
+  } else if (SendQueued(L->Fd, out, head)) {
+    FinishClose(L->Fd);
+  } else {
+    Linger(L->Fd, std::move(out), head);
   }
-  L->Out.clear();
-  ::close(L->Fd);
 }
 
 bool TCustomWSocket::PeerAddress(TSocket Socket, AnsiString& Address) {
@@ -388,7 +499,7 @@ void TTCPClient::LinkConnected(const LinkPtr& L, int Error) {
     return;
   }
   FSocketState = ssConnected;
-  if (!L->Out.empty()) L->Writer->setEnabled(true);
+  if (L->Queued() > 0) L->Writer->setEnabled(true);
   Arm(L);
   FireSocketEvent(OnConnect, L->Fd);
 }
@@ -453,7 +564,7 @@ void TTCPServer::StartListening() {
   sa.sin_family = AF_INET;
   sa.sin_port = htons(port);
   sa.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 5) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, ListenBacklog()) != 0) {
     const int error = errno;
     ::close(fd);
     ReportError(error);
@@ -477,43 +588,64 @@ void TTCPServer::StopListening() {
 }
 
 void TTCPServer::AcceptReady() {
-  if (FSocketState != ssListening) return;
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  const int fd = ::accept4(FListener, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    switch (error) {
-      case EAGAIN:
+  // Every connection waiting now is taken (the listen queue bounds the round); an accept handler
+  // that stops the server or frees it ends the round.
+  std::shared_ptr<bool> alive = FAlive;
+  for (int round = 0; round < ListenBacklog() && *alive && FSocketState == ssListening; ++round) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    const int fd = ::accept4(FListener, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      switch (error) {
+        case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
-      case EWOULDBLOCK:
+        case EWOULDBLOCK:
 #endif
-      case EINTR:
-      // The pending connection failed before it was taken; the listener is fine.
-      case ECONNABORTED:
-      case EPROTO:
-      case ENOPROTOOPT:
-      case EHOSTDOWN:
-      case ENONET:
-      case EHOSTUNREACH:
-      case ENETDOWN:
-      case ENETUNREACH:
-      case EOPNOTSUPP:
-        return;
-      default:
-        break;
+          return;
+        case EINTR:
+        // The pending connection failed before it was taken; the listener is fine.
+        case ECONNABORTED:
+        case EPROTO:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case EOPNOTSUPP:
+          continue;
+        // No descriptor or memory to spare for now: the connection waits in the queue until
+        // some are given back.
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+          PauseAccepting();
+          return;
+        default:
+          break;
+      }
+      // Off while the error is handled: the listener stays readable and would repeat it at once.
+      FAcceptNotifier->setEnabled(false);
+      ReportError(error);
+      if (*alive && FSocketState == ssListening && FAcceptNotifier) FAcceptNotifier->setEnabled(true);
+      return;
     }
-    // Off while the error is handled: the listener stays readable and would repeat it at once.
-    FAcceptNotifier->setEnabled(false);
-    std::shared_ptr<bool> alive = FAlive;
-    ReportError(error);
-    if (*alive && FSocketState == ssListening && FAcceptNotifier) FAcceptNotifier->setEnabled(true);
-    return;
+    SetNoDelay(fd);
+    LinkPtr link = NewLink(fd, Dotted(sa.sin_addr), true);
+    FClients.FItems.push_back(link);
+    if (!FireSocketEvent(OnAccept, fd)) return;
   }
-  SetNoDelay(fd);
-  LinkPtr link = NewLink(fd, Dotted(sa.sin_addr), true);
-  FClients.FItems.push_back(link);
-  FireSocketEvent(OnAccept, fd);
+}
+
+void TTCPServer::PauseAccepting() {
+  QSocketNotifier* notifier = FAcceptNotifier.get();
+  notifier->setEnabled(false);
+  // Tied to the notifier: stopping to listen ends the pause with it.
+  QTimer::singleShot(kAcceptPauseMs, notifier, [this, alive = FAlive, notifier] {
+    if (*alive && FAcceptNotifier.get() == notifier) notifier->setEnabled(true);
+  });
 }
 
 void TTCPServer::LinkData(const LinkPtr& L) { FireSocketEvent(OnData, L->Fd); }

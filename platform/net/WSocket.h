@@ -93,12 +93,15 @@ class TCustomWSocket : public wsocket_detail::OwnedBase<TWSocketBase, TWSocketOw
   // Turns the read notifications of L on again, if it is still open.
   static void Arm(const LinkPtr& L);
   // Sends every byte of Text on L, in order: what the socket does not take at once is queued and
-  // sent as it becomes writable.
+  // sent as it becomes writable. A connection that would have more than 1 MiB queued is dropped:
+  // nothing more is read or sent on it, and its close (LinkClosed, Error 0) follows from the
+  // event loop.
   void SendOn(const LinkPtr& L, const AnsiString& Text);
   // One receive of at most 1024 bytes; empty when nothing could be read.
   AnsiString ReceiveOn(const LinkPtr& L);
-  // Closes L: gracefully (queued bytes offered, sending shut down, pending bytes drained) or at
-  // once.
+  // Closes L: gracefully (sending shut down, pending bytes drained) or at once. Bytes still
+  // queued on a graceful close go on being sent from the event loop for up to 2 s before the
+  // socket is shut down; the call itself never waits.
   static void CloseLink(const LinkPtr& L, bool Graceful);
   // Raises OnError for Code; false when the handler freed the component.
   bool ReportError(int Code);
@@ -117,6 +120,8 @@ class TCustomWSocket : public wsocket_detail::OwnedBase<TWSocketBase, TWSocketOw
   void ReadReady(const LinkPtr& L);
   void WriteReady(const LinkPtr& L);
   void Flush(const LinkPtr& L);
+  void Enqueue(const LinkPtr& L, const char* Data, size_t Size);
+  void Overflow(const LinkPtr& L);
 };
 
 class TTCPClient : public TCustomWSocket {
@@ -149,7 +154,8 @@ class TTCPClient : public TCustomWSocket {
 
   TSocketNotifyEvent OnConnect;
   TSocketNotifyEvent OnData;
-  // The server closed or reset the connection; the component closes its side afterwards.
+  // The server closed or reset the connection, or it was dropped for not taking what is sent;
+  // the component closes its side afterwards.
   TSocketNotifyEvent OnClose;
 
  protected:
@@ -189,9 +195,10 @@ class TTCPServer : public TCustomWSocket {
   const AnsiString& Port() const { return FPort; }
   void SetPort(const AnsiString& Value) { FPort = Value; }
 
-  // Only when closed: listens on Port on every local address, backlog 5. A port text that is
-  // neither a service name nor a number raises EConvertError; any other failure raises OnError
-  // and leaves the component closed.
+  // Only when closed: listens on Port on every local address, with the longest listen queue the
+  // system allows. A port text that is neither a service name nor a number raises
+  // EConvertError; any other failure raises OnError and leaves the component closed. While the
+  // process has no descriptor to spare, accepting pauses and the connections wait in the queue.
   void StartListening();
   // When listening: closes every client gracefully (no OnClose), empties Clients and closes the
   // listening socket.
@@ -199,7 +206,8 @@ class TTCPServer : public TCustomWSocket {
 
   const TClientList& Clients() const { return FClients; }
   // Sends every byte of Text to the client Socket; a failure raises OnError. A socket that is
-  // not one of the clients raises OnError and nothing is sent.
+  // not one of the clients raises OnError and nothing is sent. A client that lets more than
+  // 1 MiB pile up is dropped: its OnClose comes from the event loop, never inside this call.
   void SendText(TSocket Socket, const AnsiString& Text);
   // One receive of at most 1024 bytes from the client Socket; empty when nothing could be read.
   AnsiString ReceiveText(TSocket Socket);
@@ -209,7 +217,8 @@ class TTCPServer : public TCustomWSocket {
   // A client was accepted and joined Clients.
   TSocketNotifyEvent OnAccept;
   TSocketNotifyEvent OnData;
-  // A client closed or reset its connection; it leaves Clients after the event.
+  // A client closed or reset its connection, or was dropped for not taking what is sent to it;
+  // it leaves Clients after the event.
   TSocketNotifyEvent OnClose;
 
  protected:
@@ -219,6 +228,7 @@ class TTCPServer : public TCustomWSocket {
 
  private:
   void AcceptReady();
+  void PauseAccepting();
   void Remove(const LinkPtr& L);
 
   AnsiString FPort;

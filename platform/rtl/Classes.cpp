@@ -10,19 +10,6 @@ void ListIndexError(int Index) { throw EStringListError(Format("ﾘｽﾄのｲ�
 
 namespace {
 inline bool IsBlank(unsigned char c) { return c >= 1 && c <= 0x20; }
-
-// Runs Work as one batch of List's changes; the batch ends also when Work fails.
-template <class Work>
-void InBatch(TStrings& List, Work work) {
-  List.BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    List.EndUpdate();
-    throw;
-  }
-  List.EndUpdate();
-}
 }  // namespace
 
 std::vector<AnsiString> SplitCommaText(const AnsiString& Value) {

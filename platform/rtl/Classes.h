@@ -64,6 +64,20 @@ class TStrings : public TPersistent {
   int updateCount_ = 0;
 };
 
+// Runs Work as one batch of List's changes; the batch ends also when Work fails. The end is
+// never in a destructor: a change handler that raises there reaches the caller.
+template <class Work>
+void InBatch(TStrings& List, Work work) {
+  List.BeginUpdate();
+  try {
+    work();
+  } catch (...) {
+    List.EndUpdate();
+    throw;
+  }
+  List.EndUpdate();
+}
+
 // Raises the list-index error "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (%d)".
 [[noreturn]] void ListIndexError(int Index);
 

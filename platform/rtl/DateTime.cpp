@@ -40,6 +40,13 @@ int DaysIn(int y, int m) {
   return days[m - 1] + (m == 2 && IsLeapYearGregorian(y) ? 1 : 0);
 }
 
+// The values whose day lies in 1-01-01 … 9999-12-31 (the day is the value without its fraction).
+// Anything else, NaN and the infinities too, is refused before any conversion to an integer.
+void CheckRange(TDateTime Value) {
+  constexpr double kFirstDay = -693593.0, kLastDay = 2958465.0;
+  if (!(Value > kFirstDay - 1 && Value < kLastDay + 1)) throw EConvertError("日付の値が範囲を超えています"_sj);
+}
+
 TDateTime FromTm(const std::tm& t, int msec) {
   return EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
          (t.tm_hour * 3600000.0 + t.tm_min * 60000.0 + t.tm_sec * 1000.0 + msec) / kMSecsPerDay;
@@ -68,10 +75,12 @@ TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
 }
 
 void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day) {
+  CheckRange(Value);
   CivilFromDays(static_cast<long long>(std::trunc(Value)), Year, Month, Day);
 }
 
 void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec) {
+  CheckRange(Value);
   double frac = std::fabs(Value - std::trunc(Value));
   long long ms = std::llround(frac * kMSecsPerDay);
   if (ms >= 86400000) ms = 86399999;

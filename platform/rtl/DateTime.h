@@ -10,7 +10,8 @@ using TDateTime = double;
 TDateTime EncodeDate(int Year, int Month, int Day);
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value);
-// The calendar date (proleptic Gregorian) and the time of day of a value.
+// The calendar date (proleptic Gregorian) and the time of day of a value. A value whose day
+// lies outside 1-01-01 … 9999-12-31, NaN or an infinity raises EConvertError.
 void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec);
 bool IsLeapYearGregorian(int Year);

@@ -38,9 +38,16 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
 // Reads the file; false when it does not exist. Errno tells other failures.
 bool ReadAll(const AnsiString& path, AnsiString& bytes, bool& unreadable) {
   unreadable = false;
-  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe standing at the path would hold the open until someone writes.
+  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     unreadable = errno != ENOENT && errno != ENOTDIR;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    unreadable = true;
+    ::close(fd);
     return false;
   }
   char buf[16384];
@@ -57,6 +64,24 @@ bool ReadAll(const AnsiString& path, AnsiString& bytes, bool& unreadable) {
   }
   ::close(fd);
   return true;
+}
+
+// True when the reader takes the whole file: it holds no NUL byte (the text would end there)
+// and is no UTF-16 text.
+bool ReaderTakesWhole(std::string_view bytes) {
+  return bytes.find('\0') == std::string_view::npos && !bytes.starts_with("\xFF\xFE") &&
+         !bytes.starts_with("\xFE\xFF");
+}
+
+// True when Text stays on its one line: no CR, LF or NUL byte.
+bool OneLine(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+// Names and values that read back as written: a section name that does not close its bracket
+// early, a key without "=" that is not taken for a section line, a value on one line.
+bool Writable(std::string_view section, std::string_view ident, std::string_view value) {
+  return !section.empty() && !ident.empty() && OneLine(section) && OneLine(ident) && OneLine(value) &&
+         section.find(']') == std::string_view::npos && ident.find('=') == std::string_view::npos &&
+         !Trim(ident).starts_with('[');
 }
 
 }  // namespace
@@ -89,10 +114,12 @@ AnsiString TIniFile::ReadString(const AnsiString& Section, const AnsiString& Ide
 void TIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Value) {
   AnsiString path = ResolvedPath();
   auto fail = [&]() { throw EIniFileException(Format("%s に書き込めません"_sj, path)); };
-  if (path.empty() || Section.empty() || Ident.empty()) fail();
+  if (path.empty() || !Writable(Section, Ident, Value)) fail();
   AnsiString bytes;
   bool unreadable;
-  if (!ReadAll(path, bytes, unreadable) && unreadable) fail();  // never replace a file we could not read
+  // Never replace a file we could not read, or could not take whole.
+  if (!ReadAll(path, bytes, unreadable) && unreadable) fail();
+  if (!ReaderTakesWhole(bytes)) fail();
 
   std::vector<AnsiString> lines = SplitTextLines(bytes);
   AnsiString entry = Ident + "=" + Value;

@@ -1,6 +1,6 @@
 #pragma once
 // A settings file in the profile format: "[Section]" lines and "Key=Value" lines, read and
-// written key by key. Names of sections and keys ignore the letter case of A to Z.
+// written key by key. Names of sections and keys ignore the letter case of the single-byte A to Z.
 #include "platform/rtl/Classes.h"
 
 class TIniFile : public TObject {
@@ -11,8 +11,11 @@ class TIniFile : public TObject {
 
   // The value, cut to 1023 bytes; a missing file, section or key gives Default.
   AnsiString ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) const;
-  // Replaces or adds the key and keeps every other line; the file is replaced whole through a
-  // temporary file. A failure raises EIniFileException "%s に書き込めません" with the path.
+  // Replaces or adds the key and keeps every other line; the file is replaced whole through
+  // SaveFileBytes. Raises EIniFileException "%s に書き込めません" with the path when the save
+  // fails, when the file could not be read or holds what the reader cannot take whole (a NUL
+  // byte, UTF-16 text), and for a value with CR, LF or NUL, a section name with those or "]",
+  // or a key with those or "=", or one that begins with "[".
   void WriteString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Value);
   // "0x"/"0X" followed by hexadecimal digits, else the platform's conversion; else Default.
   int ReadInteger(const AnsiString& Section, const AnsiString& Ident, int Default) const;

@@ -173,10 +173,39 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
   return SjisToQString(a).toCaseFolded() == SjisToQString(b).toCaseFolded();
 }
 
+struct AnsiTextSortKey::Collated {
+  QCollatorSortKey key;
+};
+
+AnsiTextSortKey::AnsiTextSortKey(const AnsiString& Text)
+    : text_(Text), collated_(std::make_unique<Collated>(Collated{UserCollator().sortKey(SjisToQString(Text).toCaseFolded())})) {}
+
+AnsiTextSortKey::~AnsiTextSortKey() = default;
+AnsiTextSortKey::AnsiTextSortKey(AnsiTextSortKey&&) noexcept = default;
+AnsiTextSortKey& AnsiTextSortKey::operator=(AnsiTextSortKey&&) noexcept = default;
+
+int AnsiTextSortKey::Compare(const AnsiTextSortKey& Other) const {
+  int c = collated_->key.compare(Other.collated_->key);
+  if (c != 0) return c < 0 ? -1 : 1;
+  if (text_ == Other.text_) return 0;
+  // The collator sees no difference: the folded texts decide, as in AnsiCompareText (rare, so
+  // they are not kept).
+  QString fa = SjisToQString(text_).toCaseFolded();
+  QString fb = SjisToQString(Other.text_).toCaseFolded();
+  if (fa == fb) return 0;
+  return fa < fb ? -1 : 1;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsSjisLeadByte(x)) {
+      // Equal lead bytes keep both texts at the same character; the second byte never folds.
+      if (x != y || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+      continue;
+    }
     if (x >= 'a' && x <= 'z') x -= 0x20;
     if (y >= 'a' && y <= 'z') y -= 0x20;
     if (x != y) return false;
@@ -260,9 +289,10 @@ std::vector<AnsiString> ListSubFolders(const AnsiString& folder) {
 }
 
 AnsiString LoadFileBytes(const AnsiString& path) {
-  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe standing at the path would hold the open until someone writes.
+  int fd = ::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
     throw EFOpenError(Format("ファイル %s を開けません"_sj, path));
   }
@@ -282,27 +312,67 @@ AnsiString LoadFileBytes(const AnsiString& path) {
   return bytes;
 }
 
-void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
-  std::string target = ToSystemPath(path);
-  std::string folder = target.substr(0, target.rfind('/') + 1);
-  std::string tmp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
-  auto fail = [&]() { throw EFCreateError(Format("ファイル %s を作成できません"_sj, path)); };
-  struct stat old;
-  bool hadOld = ::stat(target.c_str(), &old) == 0;
-  if (target.empty() || (hadOld && S_ISDIR(old.st_mode))) fail();
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) fail();
+namespace {
+
+// Follows symbolic links from Path to the name that is no link; that name may not exist yet.
+// False for a loop, an overlong chain, or a link that cannot be read.
+bool FollowLinks(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n < 0) return errno == EINVAL || errno == ENOENT;  // EINVAL: no link
+    if (n == 0 || static_cast<size_t>(n) == sizeof buf) return false;
+    std::string link(buf, static_cast<size_t>(n));
+    path = link.front() == '/' ? link : path.substr(0, path.rfind('/') + 1) + link;
+  }
+  return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
-  bool ok = true;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+}  // namespace
+
+void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
+  auto fail = [&]() { throw EFCreateError(Format("ファイル %s を作成できません"_sj, path)); };
+  std::string target = ToSystemPath(path);
+  if (target.empty() || !FollowLinks(target)) fail();
+  struct stat old;
+  bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (!hadOld && errno != ENOENT) fail();
+  int existing = -1;
+  if (hadOld) {
+    // Only a plain file its user may read and write is replaced. Root passes every access
+    // check, so a file whose write bits are all clear is read-only for everybody.
+    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) fail();
+    existing = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (existing < 0) fail();
+  }
+  std::string folder = target.substr(0, target.rfind('/') + 1);
+  std::string tmp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    // A folder that takes no new file: a writable file there is written in place, the one
+    // case where a write failing half way can leave the file cut.
+    bool inPlace = existing >= 0 && (errno == EACCES || errno == EPERM);
+    bool ok = inPlace && WriteAll(existing, bytes) && ::ftruncate(existing, static_cast<off_t>(bytes.size())) == 0 &&
+              ::fsync(existing) == 0;
+    ok = (existing < 0 || ::close(existing) == 0) && ok;
+    if (!ok) fail();
+    return;
+  }
+  if (existing >= 0) ::close(existing);
+  bool ok = WriteAll(fd, bytes);
+  // The owner is kept where the system allows it; the mode is kept always.
+  if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
   ok = ok && ::fchmod(fd, hadOld ? (old.st_mode & 07777) : 0644) == 0;
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;

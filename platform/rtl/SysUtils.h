@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,27 @@ AnsiString IntToStr(long long value);
 // Case-blind comparison by the user's locale (case folded, then collated); 0 when equal.
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
-// Case-blind for A to Z only; every other byte (Shift-JIS included) must be equal.
+
+// AnsiCompareText's order prepared once for a text (converted, case folded, collated), for
+// sorting many texts: Compare gives the sign AnsiCompareText would give for the two texts.
+class AnsiTextSortKey {
+ public:
+  explicit AnsiTextSortKey(const AnsiString& Text);
+  ~AnsiTextSortKey();
+  AnsiTextSortKey(AnsiTextSortKey&&) noexcept;
+  AnsiTextSortKey& operator=(AnsiTextSortKey&&) noexcept;
+
+  const AnsiString& Text() const { return text_; }
+  int Compare(const AnsiTextSortKey& Other) const;
+
+ private:
+  struct Collated;
+  AnsiString text_;
+  std::unique_ptr<Collated> collated_;
+};
+
+// Case-blind for the single-byte letters A to Z only; every other byte must be equal, the second
+// byte of a double-byte character included.
 bool SameText(std::string_view a, std::string_view b);
 
 // Paths are Shift-JIS bytes with "/" between folders; they become UTF-8 at the file system.
@@ -98,8 +119,11 @@ AnsiString WindowsDirectory();
 // The names of the sub-folders of Folder, "." and ".." left out, in the order the system lists them.
 std::vector<AnsiString> ListSubFolders(const AnsiString& folder);
 
-// A whole file's bytes; a file that is missing or cannot be read raises EFOpenError.
+// A whole file's bytes; a file that is missing, no plain file or cannot be read raises EFOpenError.
 AnsiString LoadFileBytes(const AnsiString& path);
 // Replaces a file whole through a temporary file in the same folder and a rename, so that the
-// old content stays when anything fails; a failure raises EFCreateError.
+// old content stays when anything fails; the old file's mode (and owner, where allowed) is kept.
+// A symbolic link is followed to its target. A file that is no plain file, cannot be read, or is
+// read-only (all write bits clear, also for root) is refused; where the folder takes no new file,
+// a writable file is written in place instead. A failure raises EFCreateError.
 void SaveFileBytes(const AnsiString& path, std::string_view bytes);

@@ -212,7 +212,7 @@ TEST(CalExBase, ALineThatIsNoNumberRaisesAndLeavesNoRender) {
   EXPECT_EQ(h.cal->renders, renders);
   EXPECT_EQ(h.cal->SpecialDayList()->Count(), 2);     // the list keeps its new line
   EXPECT_EQ(h.cal->HolidayRules().size(), 15u);       // holidays were parsed first
-  EXPECT_EQ(h.cal->SpecialDayRules().size(), 2u);     // up to and including the failing line
+  EXPECT_EQ(h.cal->SpecialDayRules().size(), 1u);     // the failing line gives no rule
 
   TStringList bad;
   FillLines(bad, {",,1,1,,,a", "q,1,b"});

@@ -260,6 +260,22 @@ TEST(CalExMonthly, PressesOnTheLastPixelsSelectTheDayDrawnThere) {
   EXPECT_EQ(changes.seen, (std::vector<YMD>{{2009, 2, 14}, {2009, 2, 22}, {2009, 2, 28}}));
 }
 
+// The sunken edge around the grid is not the client area: a press there selects nothing.
+TEST(CalExMonthly, PressesOnTheSunkenEdgeSelectNothing) {
+  const int W = 209, H = 143;
+  Host<TMonthlyCalendar> h(W, H, /*Show=*/true);
+  Select(h.cal, 2009, 2, 10);
+  DayChanges changes;
+  changes.Attach(h.cal);
+  const int mid = H / 2;
+  for (TPoint p : {Point(-2, mid), Point(-1, mid), Point(W, mid), Point(W + 1, mid), Point(W / 2, -1), Point(W / 2, H + 1)}) {
+    kt::Click(h.cal, p.X, p.Y);
+    kt::Click(h.cal, p.X, p.Y, Qt::RightButton);
+  }
+  EXPECT_EQ(Selected(h.cal), (YMD{2009, 2, 10}));
+  EXPECT_TRUE(changes.seen.empty());
+}
+
 TEST(CalExMonthly, NeighbourDaysAndTheHeaderTakeAPressOnlyWithNeighborJump) {
   Host<TMonthlyCalendar> h(210, 140, /*Show=*/true);
   Select(h.cal, 2009, 2, 10);

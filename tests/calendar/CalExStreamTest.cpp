@@ -216,3 +216,22 @@ TEST(CalExStream, PicturesAtTheMainWindowSizes) {
   EXPECT_GT(CountColor(w, w->RowRect(2), RGBOf(clGreen)), 0);
   EXPECT_GT(CountColor(w, w->RowRect(4), RGBOf(clGreen)), 0);
 }
+
+// A day-list line the calendar cannot read is the description's read error on the list's line;
+// nothing ends the program.
+TEST(CalExStream, ABadDayListLineIsAReadErrorNamingTheLine) {
+  RegisterCalExClasses();
+  std::unique_ptr<TCalendarForm, FormFree> form(new TCalendarForm(nullptr));
+  const char* text =
+      "object CalendarForm: TCalendarForm\n"
+      "  object MonthlyCalendar1: TMonthlyCalendar\n"
+      "    HolidayList.Strings = ('1,x,y')\n"
+      "  end\n"
+      "end\n";
+  try {
+    ReadComponentText(form.get(), text, "", "Unit1.desc");
+    ADD_FAILURE() << "read without an error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(U8(e.Message()).rfind("Unit1.desc (3 行): ", 0), 0u) << U8(e.Message());
+  }
+}

@@ -276,30 +276,27 @@ TEST(DayListRules, ParsingReplacesTheRules) {
   EXPECT_TRUE(rules.empty());
 }
 
-// A field that is no integer stops the parse: the rules before stay, the failing line's rule
-// keeps what was read before the failing field, and no later line is read.
-TEST(DayListRules, FailureKeepsWhatWasRead) {
-  const int open = TBinaryDayListItem::YearOpen;
+// A line with a field that is no integer gives no rule; the lines before and after it keep
+// theirs, and the first failure is raised at the end with the field in its message.
+TEST(DayListRules, AFailingLineIsLeftOutAndTheOthersAreRead) {
   const struct {
     const char* line;
     const char* bad;  // the field named in the message
-    int day, month, weekday, week, from, to;
-    const char* name;
   } cases[] = {
-      {"x,15,bad", "x", 0, 0, 0, 0, open, open, ""},
-      {"1,,bad", "", 0, 1, 0, 0, open, open, ""},
-      {"1,2,x,bad", "x", 0, 1, 0, 2, open, open, ""},
-      {"abc,0,5,4,nm", "abc", 4, 5, 0, 0, open, open, "nm"},
-      {"abc,2,5,2,1,nm", "abc", 0, 5, 1, 2, open, open, "nm"},
-      {"1999,0,,4,nm", "", 0, 0, 0, 0, open, open, ""},
-      {"2000,zz,1,1,,,nm", "zz", 0, 0, 0, 0, 2000, open, ""},
-      {",,1,1,1,w,nm", "w", 1, 1, 1, 0, open, open, ""},
-      {"1,99999999999,nm", "99999999999", 0, 1, 0, 0, open, open, ""},
-      {"ＡＢ,1,nm", "ＡＢ", 0, 0, 0, 0, open, open, ""},
+      {"x,15,bad", "x"},
+      {"1,,bad", ""},
+      {"1,2,x,bad", "x"},
+      {"abc,0,5,4,nm", "abc"},
+      {"abc,2,5,2,1,nm", "abc"},
+      {"1999,0,,4,nm", ""},
+      {"2000,zz,1,1,,,nm", "zz"},
+      {",,1,1,1,w,nm", "w"},
+      {"1,99999999999,nm", "99999999999"},
+      {"ＡＢ,1,nm", "ＡＢ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    TStringList lines = LinesOf({"1,1,first", c.line, "2,2,never"});
+    TStringList lines = LinesOf({"1,1,first", c.line, "2,2,second", "q,1,later failure"});
     TDayListRules rules = RulesOf({"9,9,old"});
     try {
       ParseDayList(rules, lines);
@@ -309,22 +306,23 @@ TEST(DayListRules, FailureKeepsWhatWasRead) {
     }
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0]->DayName, "first");
-    const TBinaryDayListItem& r = *rules[1];
-    EXPECT_EQ(r.DayOfMonth, c.day);
-    EXPECT_EQ(r.MonthNumber, c.month);
-    EXPECT_EQ(r.WeekdayNumber, c.weekday);
-    EXPECT_EQ(r.WeekOfMonth, c.week);
-    EXPECT_EQ(r.YearFrom, c.from);
-    EXPECT_EQ(r.YearTo, c.to);
-    EXPECT_EQ(r.DayName, SJ(c.name));
-    EXPECT_EQ(lines.Count(), 3);
+    EXPECT_EQ(rules[1]->DayName, "second");
+    EXPECT_EQ(rules[1]->MonthNumber, 2);
+    EXPECT_EQ(rules[1]->DayOfMonth, 2);
+    EXPECT_EQ(lines.Count(), 4);
   }
-  // The rule of a failed month word has nothing set, so it matches every day.
-  TDayListRules rules;
-  EXPECT_THROW(ParseDayList(rules, LinesOf({"January,1,x"})), EConvertError);
-  ASSERT_EQ(rules.size(), 1u);
-  EXPECT_TRUE(rules[0]->Match(2001, 4, 11));
-  EXPECT_TRUE(rules[0]->Match(1500, 12, 31));
+}
+
+// One corrupt special-day line marks no day: weekends and holidays keep their kinds.
+TEST(DayListRules, ACorruptLineMarksNoDay) {
+  TDayListRules special;
+  EXPECT_THROW(ParseDayList(special, LinesOf({"January,1,x", "4,10,a"})), EConvertError);
+  const TDayListRules holidays = RulesOf({",,4,29,,,h"});
+  EXPECT_EQ(DayKindOf(special, holidays, true, true, 2001, 4, 14), TDayKinds(dkSaturday));
+  EXPECT_EQ(DayKindOf(special, holidays, true, true, 2001, 4, 29), dkSunday | dkHoliday);
+  EXPECT_EQ(DayKindOf(special, holidays, true, true, 2001, 4, 11), TDayKinds());
+  EXPECT_EQ(DayKindOf(special, holidays, true, true, 2001, 4, 10), TDayKinds(dkSpecialDay));
+  EXPECT_EQ(DayNamesOf(special, holidays, true, true, 1500, 12, 31), "");
 }
 
 TEST(DayListRules, WeekdayRulesRaiseForTheMissingDays) {

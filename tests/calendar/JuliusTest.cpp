@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "calendar/Julius.h"
 
 namespace {
@@ -204,4 +207,84 @@ TEST(JulianDay, EquinoxDays) {
   EXPECT_TRUE(IsAutumnalEquinoxDay(2012, 9, 22));
   EXPECT_FALSE(IsAutumnalEquinoxDay(2012, 9, 23));
   EXPECT_FALSE(IsAutumnalEquinoxDay(2012, 3, 20));
+}
+
+namespace {
+// FNV-1a over the results, in the order they are computed.
+struct Digest {
+  std::uint64_t h = 14695981039346656037ull;
+  void Add(std::int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= static_cast<std::uint8_t>(v >> (8 * i));
+      h *= 1099511628211ull;
+    }
+  }
+};
+
+// Years in and beyond every range the formulas are meant for, down to the 32-bit extremes where
+// the intermediate values no longer fit an integer.
+std::vector<int> ProbeYears() {
+  std::vector<int> years;
+  for (int y = -10000; y <= 10000; ++y) years.push_back(y);
+  for (long long y = 10001; y <= 2147483647; y = y * 3 / 2 + 1) {
+    years.push_back(static_cast<int>(y));
+    years.push_back(static_cast<int>(-y));
+  }
+  for (int y : {2147483647, 2147483646, -2147483647 - 1, -2147483647, 5879610, -5884323, 5874898})
+    years.push_back(y);
+  return years;
+}
+}  // namespace
+
+// Every result of the day-number and equinox formulas over wide ranges of arguments, rolled-over
+// and absurd ones included, matches the digest recorded from the engine's first version: a faster
+// truncation or a cached equinox must not change a single value.
+TEST(JulianDay, ResultsMatchTheirRecordedDigest) {
+  const std::vector<int> years = ProbeYears();
+  Digest toJulian;
+  for (int y : years)
+    for (int m : {0, 1, 2, 3, 9, 10, 11, 12, 13, 14})
+      for (int d : {0, 1, 4, 5, 15, 28, 29, 30, 31, 255}) {
+        if (y == 1582 && m == 10 && d >= 5 && d <= 14) continue;
+        toJulian.Add(ToJulian(y, static_cast<Byte>(m), static_cast<Byte>(d)));
+      }
+  EXPECT_EQ(toJulian.h, 4815789972604633748u) << "ToJulian";
+
+  Digest fromJulian;
+  auto from = [&fromJulian](int J) {
+    const Ymd v = DateOf(J);
+    fromJulian.Add(v.y);
+    fromJulian.Add(v.m);
+    fromJulian.Add(v.d);
+  };
+  for (int J = -2000000; J <= 6000000; J += 3) from(J);
+  for (long long J = 6000001; J <= 2147483647; J = J * 5 / 4 + 7) {
+    from(static_cast<int>(J));
+    from(static_cast<int>(-J));
+  }
+  for (int k = 0; k < 1000; ++k) {
+    from(2147483647 - k);
+    from(-2147483647 - 1 + k);
+  }
+  EXPECT_EQ(fromJulian.h, 8317309605761409587u) << "FromJulian";
+
+  Digest equinox;
+  for (int y : years) {
+    equinox.Add(VernalEquinoxJulian(y));
+    equinox.Add(AutumnalEquinoxJulian(y));
+  }
+  EXPECT_EQ(equinox.h, 4658392064437760622u) << "equinox days";
+}
+
+// The equinox tests give the same answers however the years are visited (a year asked for again
+// after others, neighbouring years in turn), for every day of the two months.
+TEST(JulianDay, EquinoxDayTestsInAnyOrder) {
+  for (int y : {2001, 2000, 2001, 1999, 2012, 2013, 2012, -300, 9999, 2012}) {
+    SCOPED_TRACE(y);
+    const Ymd v = DateOf(VernalEquinoxJulian(y)), a = DateOf(AutumnalEquinoxJulian(y));
+    for (int d = 1; d <= 31; ++d) {
+      EXPECT_EQ(IsVernalEquinoxDay(y, 3, static_cast<Byte>(d)), v.m == 3 && v.d == d);
+      EXPECT_EQ(IsAutumnalEquinoxDay(y, 9, static_cast<Byte>(d)), a.m == 9 && a.d == d);
+    }
+  }
 }

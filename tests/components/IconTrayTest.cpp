@@ -345,6 +345,7 @@ class TrayRoot : public TComponent {
   using TComponent::TComponent;
   TIconTray* IconTray1 = nullptr;
   TPopupMenu* PopupMenu2 = nullptr;
+  TMenuItem* N2 = nullptr;
   int doubleClicks = 0;
   void IconTray1DblClick(TObject*) { ++doubleClicks; }
 
@@ -352,6 +353,7 @@ class TrayRoot : public TComponent {
   void DeclarePublished(TPublishedTable& P) override {
     P.Field("IconTray1", IconTray1);
     P.Field("PopupMenu2", PopupMenu2);
+    P.Field("N2", N2);
     P.Method("IconTray1DblClick", &TrayRoot::IconTray1DblClick);
   }
 };

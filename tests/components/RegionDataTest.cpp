@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 
 #include "components/Region.h"
@@ -58,6 +59,42 @@ TEST(ShapeRegionData, EqualRowsMergeIntoTallerRectangles) {
     BitmapToRgnData(b.get(), block);
     EXPECT_EQ(Rects(block), c.rects);
     EXPECT_EQ(RectAt(block, 16), Rect(0, 0, 9, 4));
+  }
+}
+
+// The runs of a picture joined in one pass give the same region data as joining them one by one,
+// whatever the shape: blotches of random pixels, in a picture whose bottom-left pixel is key.
+TEST(ShapeRegionData, OnePassJoinMatchesJoiningRunByRun) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 40; ++round) {
+    const int W = 1 + static_cast<int>(random() % 40), H = 2 + static_cast<int>(random() % 30);
+    std::vector<std::vector<bool>> shape(H, std::vector<bool>(W));
+    // Half the rows repeat the row above, so that bands merge.
+    for (int y = 0; y < H; ++y) {
+      const bool repeat = y > 0 && random() % 2;
+      for (int x = 0; x < W; ++x) shape[y][x] = repeat ? shape[y - 1][x] : random() % 3 != 0;
+    }
+    shape[H - 1][0] = false;
+    auto b = Picture(W, H, [&](int x, int y) { return shape[y][x] ? clBlue : clWhite; });
+    HRGN joined = CreateRectRgn(0, 0, 0, 0);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W;) {
+        if (!shape[y][x]) {
+          ++x;
+          continue;
+        }
+        const int s = x;
+        while (x < W && shape[y][x]) ++x;
+        HRGN run = CreateRectRgn(s, y, x, y + 1);
+        CombineRgn(joined, joined, run, RGN_OR);
+        DeleteObject(run);
+      }
+    TRgnDataBlock expected(GetRegionData(joined, 0, nullptr));
+    GetRegionData(joined, static_cast<DWORD>(expected.size()), reinterpret_cast<RGNDATA*>(expected.data()));
+    DeleteObject(joined);
+    TRgnDataBlock block;
+    BitmapToRgnData(b.get(), block);
+    EXPECT_EQ(block, expected) << "round " << round << ", " << W << " x " << H;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/components/ShapeRgnDataCheck.h"
 #include "tests/components/ShapeTestSupport.h"
+#include "tests/support/PublishedFields.h"
 #include "tools/RgnDataSync.h"
 
 using namespace shapes_test;
@@ -100,6 +101,7 @@ TEST(ShapeDescription, FixtureHoldsWhatTheConversionGives) {
 
   TShapeForm form(nullptr);
   ReadComponentResource(&form, FromSystemPath(kFixture));
+  EXPECT_TRUE(korinta::test::EveryPublishedFieldSet(&form));
   ASSERT_TRUE(form.Rgn1 && form.RgnBtn1 && form.Clock1);
   EXPECT_EQ(form.Rgn1->RgnData(), Convert(kFixtureFolder + "/caption.bmp"));
   EXPECT_EQ(form.RgnBtn1->RgnData(), Convert(kFixtureFolder + "/button.bmp"));
@@ -143,6 +145,20 @@ TEST(ShapeDescription, ScanFindsShapedControlsPicturesAndStoredData) {
   EXPECT_THROW(rgndata::ScanDescription("object F: TForm\n  object R: TRgn\n    RgnBitmap.FileName = "
                                         "#18446744073709551681\n  end\nend\n"),
                std::runtime_error);
+}
+
+// The scanner takes objects as deep as the reader does and refuses deeper ones, also far
+// deeper ones, with its error.
+TEST(ShapeDescription, ScanRefusesObjectsNestedBeyondTheReadersLimit) {
+  auto nested = [](int Depth) {
+    std::string text;
+    for (int i = 0; i < Depth; ++i) text += "object TPanel\n";
+    for (int i = 0; i < Depth; ++i) text += "end\n";
+    return text;
+  };
+  EXPECT_NO_THROW(rgndata::ScanDescription(nested(MaxNestingDepth)));
+  EXPECT_THROW(rgndata::ScanDescription(nested(MaxNestingDepth + 1)), std::runtime_error);
+  EXPECT_THROW(rgndata::ScanDescription(nested(20000)), std::runtime_error);
 }
 
 TEST(ShapeDescription, RefreshWritesWhatTheConversionGivesAndKeepsTheRest) {

@@ -1,4 +1,5 @@
 // The server window's connections: the relay to every client and the list of clients.
+#include "tests/platform/net/NetTestUtil.h"
 #include "tests/server/ServerTestSupport.h"
 
 using namespace servertest;
@@ -99,6 +100,56 @@ TEST_F(ServerRelay, EqualAddressesGiveEqualLinesAndALeaverTakesTheUpperOne) {
   // The relay goes on for the one left.
   ASSERT_TRUE(a->Send("z"));
   EXPECT_EQ(a->Read(14), "1,z2,127.0.0.1");
+}
+
+TEST_F(ServerRelay, AClientThatStopsReadingIsDroppedOnceAndTheOthersGetEveryRelay) {
+  auto stuck = Connect("127.0.0.2", 4096);  // never reads
+  auto sender = Connect("127.0.0.1");
+  auto other = Connect("127.0.0.2");
+  int small = 4096;
+  ::setsockopt(form_->TCPServer1->Clients().Items(0), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+  const std::string request(1000, 'r');
+  const std::string relay = "1," + request + "2,127.0.0.1";
+  std::string toSender, toOther;
+  size_t rounds = 0;
+  // One request at a time until the stuck client's share passes a megabyte (and a few after).
+  size_t after = 0;
+  while (rounds < 2000 && after < 5) {
+    if (Lines().size() < 3) ++after;
+    ASSERT_TRUE(sender->Send(request));
+    ++rounds;
+    toSender += sender->Read(rounds * relay.size() - toSender.size());
+    toOther += other->Read(rounds * relay.size() - toOther.size());
+  }
+  EXPECT_EQ(after, 5u) << "the stuck client was never dropped";
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"})) << "one line went, for one close";
+  EXPECT_EQ(Status(), "現在 2 台接続されています");
+  std::string all;
+  for (size_t i = 0; i < rounds; ++i) all += relay;
+  EXPECT_TRUE(toSender == all) << toSender.size() << " of " << all.size() << " bytes";
+  EXPECT_TRUE(toOther == all) << toOther.size() << " of " << all.size() << " bytes";
+  EXPECT_TRUE(boxes_.Boxes.empty());
+}
+
+TEST_F(ServerRelay, RunningOutOfDescriptorsShowsNoErrorAndTheServerGoesOn) {
+  auto a = Connect("127.0.0.1");
+  RawClient waiting(Port(), "127.0.0.2");  // stands in the listen queue: no event has run since
+  ASSERT_TRUE(waiting.Connected());
+  {
+    nettest::NoNewDescriptors limit;
+    ASSERT_TRUE(limit.Lowered());
+    ASSERT_TRUE(a->Send("x"));
+    EXPECT_EQ(a->Read(14), "1,x2,127.0.0.1");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"127.0.0.1"}));
+  }
+  ASSERT_TRUE(SpinUntil([&] { return Lines().size() == 2; }));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+  EXPECT_EQ(Status(), "現在 2 台接続されています");
+  ASSERT_TRUE(waiting.Send("y"));
+  EXPECT_EQ(a->Read(14), "1,y2,127.0.0.2");
+  EXPECT_TRUE(boxes_.Boxes.empty());
+  EXPECT_TRUE(Listening());
 }
 
 }  // namespace

@@ -28,11 +28,13 @@ namespace servertest {
 using korinhub::TForm1;
 using korinta::test::SpinUntil;
 
-// A plain client connected to 127.0.0.1:Port from the loopback address From.
+// A plain client connected to 127.0.0.1:Port from the loopback address From; a receive buffer
+// size other than 0 is set before the connect (a small one keeps the window it offers small).
 class RawClient {
  public:
-  RawClient(int Port, const char* From = "127.0.0.1") {
+  RawClient(int Port, const char* From = "127.0.0.1", int ReceiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ReceiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, From, &local.sin_addr);
@@ -161,9 +163,9 @@ class ServerWindow : public ::testing::Test {
   bool Listening() const { return form_->TCPServer1->SocketState() == ssListening; }
 
   // A client accepted by the window (its line is in the list).
-  std::unique_ptr<RawClient> Connect(const char* From = "127.0.0.1") {
+  std::unique_ptr<RawClient> Connect(const char* From = "127.0.0.1", int ReceiveBuffer = 0) {
     const int before = form_->ListBox1->Items()->Count();
-    auto c = std::make_unique<RawClient>(Port(), From);
+    auto c = std::make_unique<RawClient>(Port(), From, ReceiveBuffer);
     EXPECT_TRUE(c->Connected());
     EXPECT_TRUE(SpinUntil([&] { return form_->ListBox1->Items()->Count() == before + 1; }));
     return c;

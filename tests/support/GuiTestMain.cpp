@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 #ifdef KORINTA_HAVE_FORMS
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -21,11 +19,10 @@ int main(int argc, char** argv) {
 #ifdef KORINTA_HAVE_FORMS
   TApplication application;
   application.SetTitle("KorintaTest");
-  // No test ever opens a real box or menu: those a test does not answer itself get their first
-  // button (noted on stderr) or no choice.
+  // No test ever opens a real box or menu. A box that a test does not answer itself fails that
+  // test; it still gets its first button, so the test runs on. Menus give no choice.
   SetMessageBoxHook([](const TMessageBoxRequest& Box) {
-    std::fprintf(stderr, "[message box answered by default] %s: %s\n", SjisToUtf8(Box.Caption).c_str(),
-                 SjisToUtf8(Box.Text).c_str());
+    ADD_FAILURE() << "unexpected message box: " << SjisToUtf8(Box.Caption) << ": " << SjisToUtf8(Box.Text);
     return Box.Buttons.empty() || Box.Buttons[0] == mbOK ? mrOk : Box.Buttons[0] == mbYes ? mrYes : mrCancel;
   });
   SetPopupMenuHook([](TPopupMenu*, int, int) -> TMenuItem* { return nullptr; });

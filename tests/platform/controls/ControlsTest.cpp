@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -15,6 +18,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/Streaming.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Sjis.h"
 #include "tests/support/FormsTestUtil.h"
@@ -68,6 +72,33 @@ TEST(ControlsEdit, TypingChangesTheTextAndRefusesWhatCp932CannotHold) {
   EXPECT_EQ(e->cursorPosition(), 1);
   PressKey(edit, Qt::Key_Home);
   EXPECT_EQ(e->cursorPosition(), 0);
+}
+
+// A one-line edit never holds a line break, whether set from code, pasted or inserted.
+TEST(ControlsEdit, NeverTakesLineBreaks) {
+  TForm form(nullptr);
+  auto* edit = Put<TEdit>(&form, 0, 0, 100, 20);
+  edit->SetText("1.2\r\n3.4");  // no window yet
+  EXPECT_EQ(edit->Text(), "1.23.4");
+  form.Show();
+  auto* e = static_cast<QLineEdit*>(edit->Handle());
+  EXPECT_EQ(e->text().toStdString(), "1.23.4");
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  edit->SetText("1.23.4\n");  // the same text once the break is gone
+  EXPECT_EQ(changes, 0);
+  edit->SetText("9.9.9.9\r\n[Skin]\r\nPath=Evil");
+  EXPECT_EQ(edit->Text(), "9.9.9.9[Skin]Path=Evil");
+  EXPECT_EQ(e->text().toStdString(), "9.9.9.9[Skin]Path=Evil");
+  edit->SetText("");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("年\r\n休\n"));
+  e->paste();
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "年休");
+  EXPECT_EQ(e->cursorPosition(), 2);
+  e->setCursorPosition(1);
+  e->insert("\rx\n");
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "年x休");
+  EXPECT_EQ(e->cursorPosition(), 2);
 }
 
 TEST(ControlsEdit, EscReachesKeyPressAs27) {
@@ -186,6 +217,37 @@ TEST(ControlsDatePicker, DateOnlyInTheShortDateFormat) {
   q->setDate(QDate(2001, 4, 9));  // as the user's calendar choice
   EXPECT_EQ(date->Date(), EncodeDate(2001, 4, 9));
   EXPECT_EQ(changes, 1);
+}
+
+namespace {
+class TPickerForm : public TForm {
+ public:
+  using TForm::TForm;
+  TDateTimePicker* DateTimePicker1 = nullptr;
+
+ protected:
+  void DeclarePublished(TPublishedTable& P) override { P.Field("DateTimePicker1", DateTimePicker1); }
+};
+}  // namespace
+
+// A value with no date is refused and the picker keeps its date, set in code or stored.
+TEST(ControlsDatePicker, AValueOutsideTheDateRangeIsRefused) {
+  TForm form(nullptr);
+  auto* date = Put<TDateTimePicker>(&form, 0, 0, 97, 17);
+  date->SetDate(EncodeDate(2001, 4, 11));
+  form.Show();
+  for (double v : {1e19, -1e19, 2958466.0, double(NAN), double(INFINITY)}) {
+    SCOPED_TRACE(v);
+    EXPECT_THROW(date->SetDate(v), EConvertError);
+    EXPECT_EQ(date->Date(), EncodeDate(2001, 4, 11));
+    EXPECT_EQ(static_cast<QDateEdit*>(date->Handle())->date(), QDate(2001, 4, 11));
+  }
+  TPickerForm stored(nullptr);
+  EXPECT_THROW(ReadComponentText(&stored,
+                                 "object F: TForm\n  object DateTimePicker1: TDateTimePicker\n"
+                                 "    Date = 1e19\n  end\nend\n",
+                                 ""),
+               EConvertError);
 }
 
 TEST(ControlsLocale, AbbreviatedWeekdayNamesSundayFirst) {

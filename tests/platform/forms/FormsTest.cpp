@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -163,6 +164,25 @@ TEST(FormsDialogs, TheThreeKindsOfBox) {
   EXPECT_EQ(captions, (std::vector<std::string>{"OK", "ｷｬﾝｾﾙ"}));
   EXPECT_EQ(r, mrCancel);
   EXPECT_EQ(boxes.Caption(2), "ｴﾗｰ");
+}
+
+// The test main's own answer: a box nobody expected fails the running test, also an error box
+// that the application's handler shows for an event.
+TEST(FormsDialogs, ABoxNoTestExpectedFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(ShowMessage("x"), "unexpected message box");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        TTimer timer(nullptr);
+        bool ticked = false;
+        timer.SetInterval(1);
+        timer.OnTimer = [&](TObject*) {
+          timer.SetEnabled(false);
+          ticked = true;
+          throw Exception("stray"_sj);
+        };
+        SpinUntil([&] { return ticked; });
+      },
+      "ｴﾗｰ: stray");
 }
 
 namespace {

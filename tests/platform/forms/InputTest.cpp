@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,76 @@ class KeyPane : public TCustomControl {
   }
 };
 }  // namespace
+
+namespace {
+// A windowed control with a sunken 2-pixel edge, as the calendars have; it logs moves too.
+class FramedPane : public Pane {
+ public:
+  explicit FramedPane(TComponent* AOwner) : Pane(AOwner) {
+    OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
+      log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
+  }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    Pane::CreateParams(Params);
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+};
+}  // namespace
+
+// The edge is not the client area: presses, double clicks and hovering there do nothing; a press
+// inside keeps the mouse while it crosses the edge. Client points run from 0 to 95.
+TEST(FormsMouse, TheFrameIsNotTheClientArea) {
+  using Steps = std::function<void(FramedPane*)>;
+  struct Case {
+    const char* what;
+    Steps steps;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"clicks on each side of the edge", [](FramedPane* p) {
+         Click(p, -2, 10);
+         Click(p, -1, 10);
+         Click(p, 97, 10);
+         Click(p, 10, -2);
+         Click(p, 10, 96);
+         DblClick(p, 97, 97);
+       }, {}},
+      {"the right button on the edge", [](FramedPane* p) { Click(p, -1, 50, Qt::RightButton); }, {}},
+      {"hovering over the edge, then inside", [](FramedPane* p) {
+         MouseMove(p, -2, 10);
+         MouseMove(p, 10, 97);
+         MouseMove(p, 0, 95);
+       }, {"move 0,95"}},
+      {"the first and last client points", [](FramedPane* p) {
+         Click(p, 0, 0);
+         Click(p, 95, 95);
+       }, {"down 0,0", "click", "up", "down 95,95", "click", "up"}},
+      {"a press inside released on the edge", [](FramedPane* p) {
+         MouseDown(p, 10, 10);
+         MouseMove(p, -2, 10, Qt::LeftButton);
+         MouseUp(p, -2, 10);
+       }, {"down 10,10", "move -2,10", "up"}},
+      {"a press on the edge released inside", [](FramedPane* p) {
+         MouseDown(p, -2, 10);
+         MouseUp(p, 10, 10);
+         Click(p, 20, 20);
+       }, {"down 20,20", "click", "up"}},
+  };
+  for (const Case& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* pane = new FramedPane(&form);
+    pane->SetParent(&form);
+    pane->SetBounds(10, 10, 100, 100);
+    form.Show();
+    ASSERT_EQ(pane->ClientWidth(), 96);
+    c.steps(pane);
+    EXPECT_EQ(pane->log, c.expected) << c.what;
+  }
+}
 
 TEST(FormsKeys, VirtualKeyCodesAndCharacters) {
   TForm form(nullptr);

@@ -10,13 +10,20 @@
 #include "platform/forms/Streaming.h"
 #include "platform/forms/Timers.h"
 #include "platform/rtl/Sjis.h"
+#include "tests/support/PublishedFields.h"
 
 namespace {
 std::vector<std::string> g_events;
 
 class TProbe : public TComponent {
  public:
-  explicit TProbe(TComponent* AOwner) : TComponent(AOwner), Lines(std::make_unique<TStringList>()) {}
+  explicit TProbe(TComponent* AOwner) : TComponent(AOwner), Lines(std::make_unique<TStringList>()) {
+    // Like a day list: a line it cannot take makes its change handler raise.
+    Lines->OnChange = [this](TObject*) {
+      for (int i = 0; i < Lines->Count(); ++i)
+        if (Lines->Get(i) == "bad") throw EConvertError("bad は読めません"_sj);
+    };
+  }
 
   void SetNumber(int v) {
     Number = v;
@@ -83,6 +90,7 @@ class TTestForm : public TForm {
   TProbe* Probe1 = nullptr;
   TProbe* Probe2 = nullptr;
   TTestPanel* Panel1 = nullptr;
+  TTestPanel* Inner = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
   TMenuItem* Item1 = nullptr;
   int pings = 0;
@@ -93,7 +101,7 @@ class TTestForm : public TForm {
 
  protected:
   void DeclarePublished(TPublishedTable& P) override {
-    P.Field("Probe1", Probe1).Field("Probe2", Probe2).Field("Panel1", Panel1);
+    P.Field("Probe1", Probe1).Field("Probe2", Probe2).Field("Panel1", Panel1).Field("Inner", Inner);
     P.Field("PopupMenu1", PopupMenu1).Field("Item1", Item1);
     P.Method("ProbePing", &TTestForm::ProbePing)
         .Method("FormCreate", &TTestForm::FormCreate)
@@ -202,8 +210,9 @@ TEST(FormsStreaming, ReadsPropertiesInStoredOrderThenLoadedOncePerComponent) {
   ASSERT_NE(form.Panel1, nullptr);
   EXPECT_EQ(form.Panel1->Parent(), &form);
   EXPECT_EQ(form.Panel1->Width(), 200);  // aligned once loading ended
-  auto* inner = dynamic_cast<TTestPanel*>(form.FindComponent("Inner"));
+  TTestPanel* inner = form.Inner;
   ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(form.FindComponent("Inner"), inner);
   EXPECT_EQ(inner->Parent(), form.Panel1);
   EXPECT_EQ(inner->Owner(), &form);
   EXPECT_EQ(inner->Width(), 200);
@@ -249,6 +258,10 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
   const Case cases[] = {
       {"object F: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", "(2 行): クラス TNoSuchClass が見つかりません"},
       {"object F: TTestForm\n  Nonsense = 1\nend\n", "(2 行): プロパティ Nonsense がありません"},
+      // A name the form does not publish (a mistyped field name) binds nothing: refused.
+      {"object F: TTestForm\n  object Probe3: TProbe\n  end\nend\n", "(2 行): フィールド Probe3 がありません"},
+      {"object F: TTestForm\n  object Panel1: TTestPanel\n    object Inner: TTestPanel\n    end\n"
+       "    object Iner: TTestPanel\n    end\n  end\nend\n", "(5 行): フィールド Iner がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    Font.Nothing = 1\n  end\nend\n", "(3 行): プロパティ Font.Nothing"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    OnPing = NoHandler\n  end\nend\n", "メソッド NoHandler がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    OnPing = WrongShape\n  end\nend\n", "メソッド WrongShape の型が OnPing に合いません"},
@@ -258,6 +271,9 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
       {"object F: TTestForm\n  object Probe1: TProbe\n    Text = 'open\n  end\nend\n", "(3 行): 文字列が閉じていません"},
       {"object F: TTestForm\n  Caption = 'x'\n", "end がありません"},
       {"object F: TTestForm\n  object Probe1: TProbe\n    Blob = {0F0}\n  end\nend\n", "16進数の桁が奇数です"},
+      // The list's change handler refuses a line when the batch of stored lines ends.
+      {"object F: TTestForm\n  object Probe1: TProbe\n    Lines.Strings = (\n      'a'\n      'bad')\n  end\nend\n",
+       "Unit9.desc (3 行): bad は読めません"},
       // A character code too long for any integer is out of range, not wrapped round.
       {"object F: TTestForm\n  object Probe1: TProbe\n    Text = #18446744073709551681\n  end\nend\n", "文字コードが正しくありません"},
   };
@@ -273,6 +289,64 @@ TEST(FormsStreaming, BadDescriptionsNameTheLine) {
     for (int i = 0; i < form.ComponentCount(); ++i)
       EXPECT_FALSE(form.Components(i)->ComponentState().Contains(csLoading));
   }
+}
+
+namespace {
+// Depth objects, each inside the one before, in a form.
+std::string NestedPanels(int Depth) {
+  std::string text = "object F: TTestForm\n";
+  for (int i = 1; i < Depth; ++i) text += "object TTestPanel\n";
+  for (int i = 1; i < Depth; ++i) text += "end\n";
+  return text + "end\n";
+}
+
+std::string Repeated(const std::string& Part, int Count) {
+  std::string s;
+  for (int i = 0; i < Count; ++i) s += Part;
+  return s;
+}
+}  // namespace
+
+// Nesting deeper than the reader takes is a read error, not the end of the stack.
+TEST(FormsStreaming, NestingBeyondTheLimitIsRefused) {
+  RegisterTestClasses();
+  {
+    TTestForm form(nullptr);
+    ReadComponentText(&form, NestedPanels(MaxNestingDepth), "");
+    int depth = 1;
+    for (TWinControl* c = &form; c->ControlCount() > 0; c = dynamic_cast<TWinControl*>(c->Controls(0))) ++depth;
+    EXPECT_EQ(depth, MaxNestingDepth);
+  }
+  const int deep = 20000;
+  const std::string probe = "object F: TTestForm\n  object Probe1: TProbe\n    ";
+  const std::string cases[] = {
+      NestedPanels(MaxNestingDepth + 1),
+      NestedPanels(deep),
+      probe + "Lines.Strings = " + Repeated("(", deep) + Repeated(")", deep) + "\n  end\nend\n",
+      probe + "Lines.Strings = " + Repeated("<item Tag = ", deep) + "1" + Repeated(" end>", deep) + "\n  end\nend\n",
+  };
+  for (const std::string& text : cases) {
+    TTestForm form(nullptr);
+    try {
+      ReadComponentText(&form, text, "");
+      ADD_FAILURE() << text.substr(0, 80);
+    } catch (const EReadError& e) {
+      EXPECT_NE(SjisToUtf8(e.Message()).find("入れ子が深すぎます"), std::string::npos) << SjisToUtf8(e.Message());
+    }
+  }
+}
+
+// The check run over every stored description names the published fields left null.
+TEST(FormsStreaming, TheFieldCheckNamesEveryFieldTheDescriptionNeverSets) {
+  RegisterTestClasses();
+  TTestForm form(nullptr);
+  ReadComponentText(&form, "object F: TTestForm\n  object Probe2: TProbe\n  end\nend\n", "");
+  ::testing::AssertionResult r = korinta::test::EveryPublishedFieldSet(&form);
+  EXPECT_FALSE(r);
+  EXPECT_STREQ(r.message(), "F: no component was read into Probe1, Panel1, Inner, PopupMenu1, Item1");
+  TTestForm full(nullptr);
+  ReadComponentText(&full, kForm, "");
+  EXPECT_TRUE(korinta::test::EveryPublishedFieldSet(&full));
 }
 
 TEST(FormsStreaming, TheLayersOwnClassesAreThere) {

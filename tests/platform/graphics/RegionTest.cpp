@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/graphics/Regions.h"
@@ -35,6 +37,36 @@ HRGN TitleShape() {
     DeleteObject(run);
   }
   return shape;
+}
+
+// Region data holding Rects in the given order, with a header as the platform writes it.
+std::vector<unsigned char> DataOfRects(const std::vector<TRect>& Rects) {
+  std::vector<unsigned char> bytes(32 + 16 * Rects.size());
+  RGNDATAHEADER h{};
+  h.dwSize = 32;
+  h.iType = RDH_RECTANGLES;
+  h.nCount = static_cast<DWORD>(Rects.size());
+  h.nRgnSize = 16 * h.nCount;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  if (!Rects.empty()) std::memcpy(bytes.data() + 32, Rects.data(), 16 * Rects.size());
+  return bytes;
+}
+
+HRGN FromData(const std::vector<unsigned char>& Data, const XFORM* X = nullptr) {
+  return ExtCreateRegion(X, static_cast<DWORD>(Data.size()), reinterpret_cast<const RGNDATA*>(Data.data()));
+}
+
+// The union of Rects joined one at a time, as the shape conversion used to build it.
+std::vector<unsigned char> JoinedOneByOne(const std::vector<TRect>& Rects) {
+  HRGN shape = CreateRectRgn(0, 0, 0, 0);
+  for (const TRect& r : Rects) {
+    HRGN one = CreateRectRgnIndirect(r);
+    CombineRgn(shape, shape, one, RGN_OR);
+    DeleteObject(one);
+  }
+  auto data = DataOf(shape);
+  DeleteObject(shape);
+  return data;
 }
 }  // namespace
 
@@ -110,6 +142,56 @@ TEST(GraphicsRegions, MalformedDataAndTurningTransformsAreRefused) {
   EXPECT_EQ(ExtCreateRegion(&shear, 64, rd), nullptr);
   data[4] = 2;  // not a rectangle list
   EXPECT_EQ(ExtCreateRegion(nullptr, 64, rd), nullptr);
+}
+
+// Region data of any rectangles, in any order, overlapping or touching, gives the region of their
+// union in the platform's band layout: the same data as joining them one by one.
+TEST(GraphicsRegions, RegionDataInAnyOrderGivesTheBandsOfJoiningOneByOne) {
+  const std::vector<std::vector<TRect>> fixed = {
+      {{0, 0, 5, 1}, {5, 0, 10, 1}},                  // touching side by side: one rectangle
+      {{0, 0, 10, 1}, {0, 1, 10, 2}, {0, 2, 10, 3}},  // touching rows with equal spans: one
+      {{0, 2, 4, 3}, {0, 0, 4, 2}, {6, 0, 9, 3}},     // out of order
+      {{0, 0, 10, 10}, {2, 2, 5, 5}, {8, -3, 12, 4}},  // overlapping
+      {{5, 5, 5, 9}, {3, 3, 1, 1}},                   // empty and inverted
+      {{0, 0, 1, 4}, {2, 1, 3, 5}, {4, 2, 5, 6}},     // skewed bars
+      {},
+  };
+  for (const auto& rects : fixed) {
+    HRGN r = FromData(DataOfRects(rects));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(DataOf(r), JoinedOneByOne(rects)) << rects.size();
+    DeleteObject(r);
+  }
+  std::mt19937 random(12345);
+  auto coord = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TRect> rects(1 + coord(12));
+    for (TRect& t : rects) {
+      t.Left = coord(16);
+      t.Top = coord(16);
+      t.Right = t.Left + coord(6);
+      t.Bottom = t.Top + coord(6);
+    }
+    const auto expected = JoinedOneByOne(rects);
+    HRGN r = FromData(DataOfRects(rects));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(DataOf(r), expected) << "round " << round;
+    DeleteObject(r);
+    // The region's own data comes back unchanged.
+    HRGN back = FromData(expected);
+    EXPECT_EQ(DataOf(back), expected) << "round " << round;
+    DeleteObject(back);
+  }
+}
+
+// A mirroring transform reverses the order of the rectangles; the region is still their union.
+TEST(GraphicsRegions, MirroringTransformKeepsTheBandLayout) {
+  const auto data = DataOfRects({{0, 0, 2, 1}, {3, 0, 6, 1}, {0, 1, 6, 3}});
+  const XFORM mirror{-1, 0, 0, -1, 0, 0};
+  HRGN r = FromData(data, &mirror);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RectsOf(DataOf(r)), (std::vector<TRect>{{-6, -3, 0, -1}, {-6, -1, -3, 0}, {-2, -1, 0, 0}}));
+  DeleteObject(r);
 }
 
 TEST(GraphicsRegions, CombineModesHitTestsAndKinds) {

@@ -1,6 +1,7 @@
 // The TCP client component against plain POSIX listeners on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -161,16 +162,21 @@ TEST_F(ClientTest, DisconnectHandsOverWhatTheSocketHadNotTakenYet) {
   ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   const std::string text(300000, 'q');
   client.SendText(text);  // most of it waits in the component
-  // The peer reads on its own thread while the disconnect hands the rest over.
+  // The peer reads on its own thread while the event loop hands the rest over after the
+  // disconnect.
   std::string got;
+  std::atomic<bool> ended{false};
   std::thread reader([&] {
     int flags = ::fcntl(peer.get(), F_GETFL);
     ::fcntl(peer.get(), F_SETFL, flags & ~O_NONBLOCK);
     char buf[65536];
     ssize_t n;
     while ((n = ::recv(peer.get(), buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<size_t>(n));
+    ended = true;
   });
   client.Disconnect();
+  EXPECT_EQ(client.SocketState(), ssClosed);
+  EXPECT_TRUE(SpinUntil([&] { return ended.load(); }));
   reader.join();
   EXPECT_TRUE(got == text) << got.size() << " bytes arrived";
   EXPECT_TRUE(errors.empty());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,8 +94,11 @@ class Fd {
 inline void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // A plain client connected to 127.0.0.1:port (the system completes the handshake on its own).
-inline Fd RawConnect(int port) {
+// A receive buffer size other than 0 is set before the connect, so that the window the peer
+// offers stays small.
+inline Fd RawConnect(int port, int receiveBuffer = 0) {
   Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (receiveBuffer > 0) ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in sa = Loopback(port);
   if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return Fd();
   SetNonBlocking(fd.get());
@@ -156,6 +160,33 @@ inline int RawEnd(int fd) {
   RawRead(fd, static_cast<size_t>(-1), &end);
   return end;
 }
+
+// While it lives, the process cannot open any new descriptor (the soft limit is lowered to the
+// lowest free number); the limit is restored at the end of its scope or by Restore.
+class NoNewDescriptors {
+ public:
+  NoNewDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::close(lowest);
+    rlimit low = saved_;
+    low.rlim_cur = static_cast<rlim_t>(lowest);
+    lowered_ = lowest >= 0 && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+  }
+  ~NoNewDescriptors() { Restore(); }
+  NoNewDescriptors(const NoNewDescriptors&) = delete;
+  NoNewDescriptors& operator=(const NoNewDescriptors&) = delete;
+
+  bool Lowered() const { return lowered_; }
+  void Restore() {
+    if (lowered_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+    lowered_ = false;
+  }
+
+ private:
+  rlimit saved_{};
+  bool lowered_ = false;
+};
 
 inline bool RawSend(int fd, const std::string& text) {
   return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());

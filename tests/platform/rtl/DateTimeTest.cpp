@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Random.h"
@@ -35,6 +36,27 @@ TEST(DateTime, TimeOfDayAndLongTimeFormat) {
   EXPECT_EQ(TimeToStr(EncodeTime(9, 5, 7, 0)), "9:05:07");
   EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
   EXPECT_LE(std::fabs(Now() - (Date() + Time())), 1.0 / 86400);
+}
+
+// Values whose day is outside 1-01-01 … 9999-12-31 have no date and no time: they are refused
+// before any conversion to an integer; the first and last day still decode to their last moment.
+TEST(DateTime, ValuesOutsideTheDateRangeAreRefused) {
+  const double refused[] = {-693594.0, 2958466.0, 1e19, -1e19, 1e308, NAN, INFINITY, -INFINITY};
+  for (double v : refused) {
+    SCOPED_TRACE(v);
+    int a, b, c, d;
+    EXPECT_THROW(DecodeDate(v, a, b, c), EConvertError);
+    EXPECT_THROW(DecodeTime(v, a, b, c, d), EConvertError);
+    EXPECT_THROW(DateToStr(v), EConvertError);
+    EXPECT_THROW(TimeToStr(v), EConvertError);
+  }
+  int y, m, d, h, mi, s, ms;
+  DecodeDate(-693593.999, y, m, d);
+  EXPECT_EQ(std::tie(y, m, d), std::make_tuple(1, 1, 1));
+  DecodeDate(2958465.99999, y, m, d);
+  EXPECT_EQ(std::tie(y, m, d), std::make_tuple(9999, 12, 31));
+  DecodeTime(2958465.5, h, mi, s, ms);
+  EXPECT_EQ(std::tie(h, mi, s, ms), std::make_tuple(12, 0, 0, 0));
 }
 
 TEST(DateTime, ShortDateFollowsTheJapaneseLocale) {

@@ -88,13 +88,153 @@ TEST(IniFile, UnreadableFileIsNeverReplaced) {
   TIniFile blocked(dir.File("dir.ini"));
   EXPECT_THROW(blocked.WriteString("S", "K", "v"), EIniFileException);
   EXPECT_TRUE(DirectoryExists(dir.File("dir.ini")));
-  if (::geteuid() == 0) return;  // root reads every file
+  ::mkfifo(dir.File("fifo.ini").c_str(), 0600);  // nobody writes into it: a blocking open would hang
+  TIniFile fifo(dir.File("fifo.ini"));
+  EXPECT_EQ(fifo.ReadString("S", "K", "d"), "d");
+  EXPECT_THROW(fifo.WriteString("S", "K", "v"), EIniFileException);
+  // A file its user may write but not read (root reads every file, so the child steps down).
+  ::chmod(dir.Path().c_str(), 0755);
   TIniFile ini(dir.File("a.ini"));
   ini.WriteString("S", "K", "v");
   ::chmod(ini.FileName().c_str(), 0200);
-  EXPECT_THROW(ini.WriteString("S", "L", "w"), EIniFileException);
+  GiveToUser(ini.FileName());
+  int rc = RunInChild(
+      [&] {
+        try {
+          ini.WriteString("S", "L", "w");
+        } catch (const EIniFileException&) {
+          return 1;
+        }
+        return 0;
+      },
+      true);
+  if (rc == kChildCannotStepDown) GTEST_SKIP() << "cannot run a child as an ordinary user";
+  EXPECT_EQ(rc, 1);
   ::chmod(ini.FileName().c_str(), 0600);
-  EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
+  EXPECT_EQ(LoadFileBytes(ini.FileName()), "[S]\r\nK=v\r\n");
+}
+
+namespace {
+// A literal's bytes, NUL bytes included.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// Expects the write error with the path, and the file's bytes unchanged.
+void ExpectRefused(TIniFile& ini, const AnsiString& section, const AnsiString& key, const AnsiString& value) {
+  std::string before = ContentOf(ini.FileName());
+  try {
+    ini.WriteString(section, key, value);
+    ADD_FAILURE() << "written";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Message(), ini.FileName() + " に書き込めません"_sj);
+  }
+  EXPECT_EQ(ContentOf(ini.FileName()), before);
+}
+}  // namespace
+
+// A file the reader cannot take whole is never rewritten; reading it keeps the reader's rules.
+TEST(IniFile, WriteRefusesAFileTheReaderCannotTakeWhole) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"NUL after the keys", Bytes("[NetWork]\r\nServer=1.2.3.4\r\n\0[Skin]\r\nPath=Blue\r\n")},
+      {"NUL inside a line", Bytes("[NetWork]\r\nServer=1.2\0.3.4\r\n")},
+      {"UTF-16 LE", Bytes("\xFF\xFE[\0N\0]\0\r\0\n\0")},
+      {"UTF-16 BE", Bytes("\xFE\xFF\0[\0N\0]\0\r\0\n")},
+      {"UTF-16 LE, no mark", Bytes("[\0N\0]\0\r\0\n\0")},
+      {"UTF-16 LE, no NUL", "\xFF\xFE\xA2\x30\xA3\x30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TIniFile ini(dir.File("Korinta.ini"));
+    SaveFileBytes(ini.FileName(), c.bytes);
+    ExpectRefused(ini, "NetWork", "Server", "10.0.0.1");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Korinta.ini"});
+  }
+  TempDir dir;
+  TIniFile ini(dir.File("Korinta.ini"));
+  SaveFileBytes(ini.FileName(), cases[0].bytes);
+  EXPECT_EQ(ini.ReadString("NetWork", "Server", "d"), "1.2.3.4");
+  EXPECT_EQ(ini.ReadString("Skin", "Path", "d"), "d");  // the text ends at the NUL
+}
+
+// Every value is written on one line, and names cannot start another line or section.
+TEST(IniFile, WriteRefusesWhatWouldChangeTheFilesLines) {
+  TempDir dir;
+  TIniFile ini(dir.File("Korinta.ini"));
+  ini.WriteString("NetWork", "Server", "1.2.3.4");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"NetWork", "Server", "9.9.9.9\r\n[Skin]\r\nPath=Evil"},
+      {"NetWork", "Server", "9.9.9.9\n[Skin]"},
+      {"NetWork", "Server", "9.9.9.9\r"},
+      {"NetWork", "Ser\nver", "x"},
+      {"NetWork", "Server=Port", "x"},
+      {"NetWork", "[Skin", "x"},
+      {"NetWork", "  [Skin", "x"},
+      {"Net\r\nWork", "Server", "x"},
+      {"Net]Work", "Server", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " / " + c.key + " / " + c.value);
+    ExpectRefused(ini, c.section, c.key, c.value);
+  }
+  // A NUL byte would end the text for the reader.
+  ExpectRefused(ini, "NetWork", "Server", Bytes("9\0x"));
+  ExpectRefused(ini, "NetWork", Bytes("K\0"), "x");
+  ExpectRefused(ini, Bytes("S\0"), "K", "x");
+  EXPECT_EQ(LoadFileBytes(ini.FileName()), "[NetWork]\r\nServer=1.2.3.4\r\n");
+  // Brackets and "=" where the reader takes them as they are stay allowed.
+  ini.WriteString("Tansyuku", "1", "a=b]c[d");
+  ini.WriteString("Sk[in", "Pa]th", "x");
+  EXPECT_EQ(ini.ReadString("Tansyuku", "1", ""), "a=b]c[d");
+  EXPECT_EQ(ini.ReadString("Sk[in", "Pa]th", ""), "x");
+}
+
+// Names fold A to Z in single-byte characters only.
+TEST(IniFile, NamesFoldOnlySingleByteLetters) {
+  TempDir dir;
+  TIniFile ini(dir.File("Korinta.ini"));
+  ini.WriteString(SJ("ア"), SJ("ア"), "1");
+  ini.WriteString(SJ("ア"), SJ("ヂ"), "2");
+  ini.WriteString(SJ("ヂ"), SJ("ア"), "3");
+  ini.WriteString(SJ("ア"), SJ("aア"), "4");
+  ini.WriteString(SJ("ア"), SJ("Aア"), "5");
+  EXPECT_EQ(ini.ReadString(SJ("ア"), SJ("ア"), ""), "1");
+  EXPECT_EQ(ini.ReadString(SJ("ア"), SJ("ヂ"), ""), "2");
+  EXPECT_EQ(ini.ReadString(SJ("ヂ"), SJ("ア"), ""), "3");
+  EXPECT_EQ(ini.ReadString(SJ("ヂ"), SJ("ヂ"), "none"), "none");
+  EXPECT_EQ(ini.ReadString(SJ("ア"), SJ("aア"), ""), "5");
+  EXPECT_EQ(LoadFileBytes(ini.FileName()), SJ("[ア]\r\nア=1\r\nヂ=2\r\nAア=5\r\n[ヂ]\r\nア=3\r\n"));
+}
+
+// The file's own rights: a read-only file raises the write error (its write bits decide, also
+// for root); a link is written through to its target.
+TEST(IniFile, WriteHonoursTheFilesRightsAndLinks) {
+  TempDir dir;
+  TIniFile ini(dir.File("Korinta.ini"));
+  ini.WriteString("NetWork", "Server", "1.2.3.4");
+  ::chmod(ini.FileName().c_str(), 0444);
+  ExpectRefused(ini, "NetWork", "Server", "10.0.0.1");
+  ExpectRefused(ini, "NetWork", "Port", "902");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Korinta.ini"});
+
+  ::mkdir(dir.File("conf").c_str(), 0700);
+  SaveFileBytes(dir.File("conf/real.ini"), "[NetWork]\r\nServer=1.2.3.4\r\n");
+  ASSERT_EQ(::symlink("conf/real.ini", dir.File("link.ini").c_str()), 0);
+  TIniFile linked(dir.File("link.ini"));
+  linked.WriteString("NetWork", "Server", "10.0.0.1");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(LoadFileBytes(dir.File("conf/real.ini")), "[NetWork]\r\nServer=10.0.0.1\r\n");
 }
 
 TEST(IniFile, BareNameLiesInTheWindowsFolder) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/rtl/TestUtil.h"
@@ -110,6 +113,22 @@ TEST(StringList, SavesAndLoadsTextFiles) {
   EXPECT_EQ(back.Lines(), list.Lines());
   EXPECT_THROW(back.LoadFromFile(dir.File("missing.dat")), EFOpenError);
   EXPECT_EQ(back.Count(), 3);  // a failed load leaves the list as it was
+}
+
+// Saving goes through the whole-file save: a read-only store stays as it is, a linked store
+// gets the new lines in its target.
+TEST(StringList, SaveToFileHonoursReadOnlyFilesAndLinks) {
+  TempDir dir;
+  TStringList list;
+  list.Add("new");
+  SaveFileBytes(dir.File("yotei.dat"), "old\r\n");
+  ::chmod(dir.File("yotei.dat").c_str(), 0444);
+  EXPECT_THROW(list.SaveToFile(dir.File("yotei.dat")), EFCreateError);
+  EXPECT_EQ(LoadFileBytes(dir.File("yotei.dat")), "old\r\n");
+  ASSERT_EQ(::symlink("User.real", dir.File("User.dat").c_str()), 0);
+  list.SaveToFile(dir.File("User.dat"));
+  EXPECT_EQ(LoadFileBytes(dir.File("User.real")), "new\r\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"User.dat", "User.real", "yotei.dat"}));
 }
 
 TEST(StringList, NotifiesAfterEveryChangeAndOncePerBatch) {

@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLocale>
+#include <csignal>
 
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/rtl/TestUtil.h"
@@ -61,8 +67,143 @@ TEST(Files, SaveReplacesWholeAndLoadReadsBack) {
   SaveFileBytes(f, "first");
   SaveFileBytes(f, std::string("a\0b", 3));
   EXPECT_EQ(LoadFileBytes(f), std::string("a\0b", 3));
-  EXPECT_EQ(ListSubFolders(dir.Path()).size(), 0u);  // no temporary file left behind either
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"yotei.dat"});  // no temporary file left behind either
   EXPECT_THROW(SaveFileBytes(dir.File("missing/x.dat"), "x"), EFCreateError);
+}
+
+namespace {
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+}  // namespace
+
+// The old content stays whole under every other name and open descriptor: a new file takes
+// the name, the old one is never truncated or written over.
+TEST(Files, SaveReplacesTheOldFileWithoutTouchingIt) {
+  TempDir dir;
+  AnsiString f = dir.File("yotei.dat");
+  SaveFileBytes(f, "old schedule\r\n");
+  ::chmod(f.c_str(), 0640);
+  ASSERT_EQ(::link(f.c_str(), dir.File("held").c_str()), 0);
+  int fd = ::open(f.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  SaveFileBytes(f, "new\r\n");
+  EXPECT_EQ(LoadFileBytes(f), "new\r\n");
+  EXPECT_EQ(ContentOf(dir.File("held")), "old schedule\r\n");
+  char buf[64];
+  ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+  ::close(fd);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "old schedule\r\n");
+  EXPECT_EQ(StatOf(f).st_mode & 07777, 0640u);  // the file's mode is kept
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"held", "yotei.dat"}));
+}
+
+// Saves that are refused, or fail on the way, leave the old file whole and nothing beside it.
+TEST(Files, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  AnsiString f = dir.File("yotei.dat");
+  const std::string old = "20010410,1,x\r\n";
+  SaveFileBytes(f, old);
+  // A full disk half way: the file size limit stops the write after 4 KiB.
+  int rc = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    try {
+      SaveFileBytes(f, std::string(1 << 16, 'x'));
+    } catch (const EFCreateError& e) {
+      return e.Message() == "ファイル "_sj + f + " を作成できません"_sj ? 1 : 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(ContentOf(f), old);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"yotei.dat"});
+  // A read-only file is not written; its write bits decide, also for root.
+  ::chmod(f.c_str(), 0444);
+  EXPECT_THROW(SaveFileBytes(f, "new"), EFCreateError);
+  EXPECT_EQ(ContentOf(f), old);
+  EXPECT_EQ(StatOf(f).st_mode & 07777, 0444u);
+  // Something that is no plain file is not replaced.
+  ::mkdir(dir.File("folder.dat").c_str(), 0700);
+  ::mkfifo(dir.File("fifo.dat").c_str(), 0600);
+  EXPECT_THROW(SaveFileBytes(dir.File("folder.dat"), "x"), EFCreateError);
+  int reader = ::open(dir.File("fifo.dat").c_str(), O_RDONLY | O_NONBLOCK);  // a wrong writer never blocks
+  EXPECT_THROW(SaveFileBytes(dir.File("fifo.dat"), "x"), EFCreateError);
+  ::close(reader);
+  EXPECT_TRUE(S_ISFIFO(StatOf(dir.File("fifo.dat")).st_mode));
+  EXPECT_THROW(LoadFileBytes(dir.File("fifo.dat")), EFOpenError);  // and loading it never waits
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo.dat", "folder.dat", "yotei.dat"}));
+}
+
+// A symbolic link stays a link and its target gets the new content, also along a chain of
+// links and for a link whose target does not exist yet.
+TEST(Files, SaveWritesThroughSymbolicLinks) {
+  TempDir dir;
+  ::mkdir(dir.File("real").c_str(), 0700);
+  SaveFileBytes(dir.File("real/yotei.dat"), "old");
+  ASSERT_EQ(::symlink("real/yotei.dat", dir.File("link1").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("link1").c_str(), dir.File("link2").c_str()), 0);
+  ASSERT_EQ(::symlink("real/later.dat", dir.File("dangling").c_str()), 0);
+  SaveFileBytes(dir.File("link2"), "through two");
+  SaveFileBytes(dir.File("dangling"), "created");
+  EXPECT_EQ(ContentOf(dir.File("real/yotei.dat")), "through two");
+  EXPECT_EQ(ContentOf(dir.File("real/later.dat")), "created");
+  for (const char* link : {"link1", "link2", "dangling"}) EXPECT_TRUE(S_ISLNK(StatOf(dir.File(link)).st_mode)) << link;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"dangling", "link1", "link2", "real"}));
+  // A loop of links is refused.
+  ASSERT_EQ(::symlink("loopB", dir.File("loopA").c_str()), 0);
+  ASSERT_EQ(::symlink("loopA", dir.File("loopB").c_str()), 0);
+  EXPECT_THROW(SaveFileBytes(dir.File("loopA"), "x"), EFCreateError);
+}
+
+// An ordinary user's rights (root steps down for this): a file that cannot be read, or that
+// belongs to another and is not writable for the user, is never replaced; a writable file in a
+// folder that takes no new file is written in place.
+TEST(Files, SaveHonoursTheUsersRights) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  AnsiString f = dir.File("yotei.dat"), secret = dir.File("secret.dat"), other = dir.File("other.dat");
+  SaveFileBytes(f, "old content, longer than the new");
+  SaveFileBytes(secret, "unreadable");
+  ::chmod(f.c_str(), 0666);
+  ::chmod(secret.c_str(), 0200);
+  GiveToUser(f);
+  GiveToUser(secret);
+  std::vector<AnsiString> refused{secret, dir.File("new.dat")};
+  if (::geteuid() == 0) {  // only root can stand another's file here
+    SaveFileBytes(other, "not mine");
+    ::chmod(other.c_str(), 0644);
+    refused.push_back(other);
+  }
+  ino_t inode = StatOf(f).st_ino;
+  ::chmod(dir.Path().c_str(), 0555);
+  int rc = RunInChild(
+      [&] {
+        for (const AnsiString& p : refused) {
+          try {
+            SaveFileBytes(p, "x");
+            return 1;
+          } catch (const EFCreateError&) {
+          }
+        }
+        SaveFileBytes(f, "new");
+        return 0;
+      },
+      true);
+  ::chmod(dir.Path().c_str(), 0755);
+  if (rc == kChildCannotStepDown) GTEST_SKIP() << "cannot run a child as an ordinary user";
+  EXPECT_EQ(rc, 0);
+  ::chmod(secret.c_str(), 0600);
+  EXPECT_EQ(ContentOf(secret), "unreadable");
+  EXPECT_EQ(ContentOf(f), "new");
+  EXPECT_EQ(StatOf(f).st_ino, inode);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(ContentOf(other), "not mine");
+  }
+  EXPECT_EQ(dir.Entries().size(), refused.size() == 3 ? 3u : 2u);  // nothing new beside them
 }
 
 TEST(Compare, CaseBlindByLocale) {
@@ -76,4 +217,28 @@ TEST(Compare, CaseBlindByLocale) {
   EXPECT_TRUE(SameText("Caption", "CAPTION"));
   EXPECT_FALSE(SameText(SJ("Ｙａｍａｄａ"), SJ("ｙａｍａｄａ")));
   EXPECT_FALSE(SameText("ab", "abc"));
+}
+
+// Only single-byte characters fold; a double-byte character's second byte is compared as it is.
+TEST(Compare, SameTextFoldsOnlySingleByteLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"ア", "ヂ", false},             // 83 41 and 83 61
+      {"Server", "SERVER", true},
+      {"ｱServer", "ｱserver", true},     // a half-width kana is one byte
+      {"アServer", "アserver", true},
+      {"Pos.ア", "POS.ヂ", false},
+      {"Aア", "aア", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(SameText(SJ(c.a), SJ(c.b)), c.same);
+  }
+  // A lead byte at the very end, and a lead byte that swallows a letter.
+  EXPECT_TRUE(SameText("a\x83", "A\x83"));
+  EXPECT_FALSE(SameText("\x83" "A" "b", "\x83" "a" "B"));
+  EXPECT_TRUE(SameText("\x83" "A" "b", "\x83" "A" "B"));
 }

@@ -190,6 +190,9 @@ class TToolbarForm : public TForm {
   TDock97* Dock971 = nullptr;
   TToolbar97* Toolbar971 = nullptr;
   TToolbarButton97* ToolbarButton971 = nullptr;
+  TToolbarButton97* ToolbarButton972 = nullptr;
+  TToolbar97* Toolbar972 = nullptr;
+  TToolbarButton97* ToolbarButton973 = nullptr;
   TImageList* ImageList1 = nullptr;
   int clicks = 0;
   explicit TToolbarForm(TComponent* AOwner) : TForm(AOwner) {}
@@ -201,6 +204,9 @@ class TToolbarForm : public TForm {
     P.Field("Dock971", Dock971);
     P.Field("Toolbar971", Toolbar971);
     P.Field("ToolbarButton971", ToolbarButton971);
+    P.Field("ToolbarButton972", ToolbarButton972);
+    P.Field("Toolbar972", Toolbar972);
+    P.Field("ToolbarButton973", ToolbarButton973);
     P.Field("ImageList1", ImageList1);
     P.Method("ToolbarButton971Click", &TToolbarForm::ToolbarButton971Click);
   }
