@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -123,11 +124,21 @@ void BM_AddEntry(benchmark::State& state) {
   QCoreApplication::processEvents();
   const AnsiString entry = Utf8ToSjis("2004,2004,06,15,,,[山田年休]");
   // Each run adds one more entry: the store grows by the number of runs, a small part of it.
+  // The counters split each run into the calendars' and the list's part and the save.
+  using Clock = std::chrono::steady_clock;
+  double listMs = 0, saveMs = 0;
   for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
     AddScheduleEntry(entry);
+    const Clock::time_point t1 = Clock::now();
     SaveScheduleStore();
+    const Clock::time_point t2 = Clock::now();
+    listMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    saveMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
   }
   state.counters["entries"] = Form1->MonthlyCalendar1->SpecialDayList()->Count();
+  state.counters["add_ms"] = benchmark::Counter(listMs, benchmark::Counter::kAvgIterations);
+  state.counters["save_ms"] = benchmark::Counter(saveMs, benchmark::Counter::kAvgIterations);
   FreeWindows();
 }
 BENCHMARK(BM_AddEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
