@@ -37,20 +37,6 @@ inline std::vector<std::string> Lines(const TStrings* S) {
   return v;
 }
 
-// Runs Action once Form is shown modally (from inside its modal loop).
-inline void WhenModal(TCustomForm* Form, std::function<void()> Action) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, Form, Action] {
-    if (!Form->Modal() || !Form->Visible()) return;
-    timer->stop();
-    timer->deleteLater();
-    // As an event handler runs: an error is shown in the error box and ends only this action.
-    RunGuarded(Action);
-  });
-  timer->start();
-}
-
 class ClientWindows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +46,32 @@ class ClientWindows : public ::testing::Test {
     SetProgramFileNameForTesting(folder_ + "Korinta");
   }
   void TearDown() override {
+    FreeWindows();
+    SetProgramFileNameForTesting(AnsiString());
+    std::string texts;
+    for (size_t i = 0; i < boxes_.Boxes.size(); ++i) texts += "\n  " + boxes_.Caption(i) + ": " + boxes_.Text(i);
+    EXPECT_EQ(boxes_.Boxes.size(), expectedBoxes_) << "message boxes:" << texts;
+  }
+
+  // Runs Action once Form is shown modally (from inside its modal loop). A form that never
+  // comes runs nothing; the watch ends with the windows.
+  void WhenModal(TCustomForm* Form, std::function<void()> Action) {
+    auto* timer = new QTimer;
+    watches_.push_back(timer);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, Form, Action] {
+      if (!Form->Modal() || !Form->Visible()) return;
+      timer->stop();
+      // As an event handler runs: an error is shown in the error box and ends only this action.
+      RunGuarded(Action);
+    });
+    timer->start();
+  }
+
+  // Frees the five windows, the dialogs first.
+  void FreeWindows() {
+    for (QTimer* t : watches_) delete t;
+    watches_.clear();
     for (TForm* f : {static_cast<TForm*>(Form5), static_cast<TForm*>(Form4), static_cast<TForm*>(Form3),
                      static_cast<TForm*>(Form2), static_cast<TForm*>(Form1)})
       if (f) f->Free();
@@ -69,10 +81,6 @@ class ClientWindows : public ::testing::Test {
     Form4 = nullptr;
     Form5 = nullptr;
     korinta::test::ProcessEvents();
-    SetProgramFileNameForTesting(AnsiString());
-    std::string texts;
-    for (size_t i = 0; i < boxes_.Boxes.size(); ++i) texts += "\n  " + boxes_.Caption(i) + ": " + boxes_.Text(i);
-    EXPECT_EQ(boxes_.Boxes.size(), expectedBoxes_) << "message boxes:" << texts;
   }
 
   // The test expects Count more message boxes than announced so far.
@@ -109,6 +117,7 @@ class ClientWindows : public ::testing::Test {
   TShellSeam seam_;
   korinta::test::MessageBoxRecorder boxes_;
   size_t expectedBoxes_ = 0;
+  std::vector<QTimer*> watches_;
 
  private:
   template <class T>

@@ -1,6 +1,7 @@
 // The five windows as their descriptions store them.
 #include "tests/calendar/ClientHolidays.h"
 #include "tests/client/ClientTestSupport.h"
+#include "tests/support/PublishedFields.h"
 
 using namespace clienttest;
 
@@ -10,6 +11,14 @@ void ExpectDialogFont(TForm* F) {
   EXPECT_EQ(Utf8(F->Font()->Name()), "ＭＳ Ｐゴシック") << F->Name();
   EXPECT_EQ(F->Font()->Height(), -12) << F->Name();
   EXPECT_EQ(F->Font()->Charset(), SHIFTJIS_CHARSET) << F->Name();
+}
+
+// Each window's description sets every component the window publishes.
+TEST_F(ClientWindows, EveryPublishedFieldIsRead) {
+  Create();
+  for (TForm* f : {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2), static_cast<TForm*>(Form3),
+                   static_cast<TForm*>(Form4), static_cast<TForm*>(Form5)})
+    EXPECT_TRUE(korinta::test::EveryPublishedFieldSet(f));
 }
 
 TEST_F(ClientWindows, MainWindowAsStored) {

@@ -72,7 +72,16 @@ TEST_F(ClientWindows, ExistingPersonFileIsKept) {
 
 TEST_F(ClientWindows, LocalStartReportsLocalUseAndConnectsNowhere) {
   WriteLocalIni();
-  Start();
+  // The settings file looked for is the one the settings component uses ("Korinta.ini"): the
+  // dialog does not come.
+  Create();
+  bool dialog = false;
+  WhenModal(Form5, [&] {
+    dialog = true;
+    Form5->Close();
+  });
+  Form1->Show();
+  EXPECT_FALSE(dialog);
   EXPECT_EQ(Status(), "ローカルで利用します。");
   EXPECT_EQ(Form1->TCPClient1->SocketState(), ssClosed);
   EXPECT_FALSE(Form5->Visible());
@@ -238,20 +247,29 @@ TEST_F(ClientWindows, ExitWritesTheKeysAndCloses) {
   EXPECT_NE(Read("Korinta.ini").find("[Skin]\r\nPath=Default\r\n"), std::string::npos);
 }
 
-// A settings file that cannot be written at the close: the error is shown and the window
-// closes all the same.
+// A settings file that cannot be written at the close (through the window's close or the tray
+// menu's exit): the error is shown once and the window closes all the same.
 TEST_F(ClientWindows, UnwritableSettingsFileAtCloseStillCloses) {
-  WriteLocalIni();
-  Start();
-  // A folder where the file was: no write can succeed, whatever the rights of the test.
-  QFile::remove(QString::fromStdString(ToSystemPath(Path("Korinta.ini"))));
-  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(ToSystemPath(Path("Korinta.ini")))));
-  ExpectBoxes(1);
-  Form1->Close();
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
-  EXPECT_NE(boxes_.Text(0).find("に書き込めません"), std::string::npos) << boxes_.Text(0);
-  EXPECT_FALSE(Form1->Visible());
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"close", [] { Form1->Close(); }}, {"exit", [] { Form1->Exit1->OnClick(Form1->Exit1); }}};
+  for (const auto& [name, close] : ways) {
+    SCOPED_TRACE(name);
+    WriteLocalIni();
+    Start();
+    // A folder where the file was: no write can succeed, whatever the rights of the test.
+    const QString ini = QString::fromStdString(ToSystemPath(Path("Korinta.ini")));
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkdir(ini));
+    const size_t before = boxes_.Boxes.size();
+    ExpectBoxes(1);
+    close();
+    ASSERT_EQ(boxes_.Boxes.size(), before + 1);
+    EXPECT_EQ(boxes_.Caption(before), "ｴﾗｰ");
+    EXPECT_NE(boxes_.Text(before).find("に書き込めません"), std::string::npos) << boxes_.Text(before);
+    EXPECT_FALSE(Form1->Visible());
+    QDir().rmdir(ini);
+    FreeWindows();
+  }
 }
 
 TEST_F(ClientWindows, BadPortEndsTheActivationStep) {
