@@ -91,7 +91,9 @@ TEST_F(ClientWindows, LocalStartReportsLocalUseAndConnectsNowhere) {
 // server writes it): no settings dialog, every other key at its default.
 TEST_F(ClientWindows, SettingsFileHoldingOnlyTheServer) {
   WriteIni("[NetWork]\r\nServer=192.0.2.7\r\n");
-  Start();
+  // Looked at before the event loop runs: the attempt's outcome comes later.
+  Create();
+  Form1->Show();
   EXPECT_FALSE(Form5->Visible());
   EXPECT_EQ(Form1->TCPClient1->Host(), "192.0.2.7");
   EXPECT_EQ(Form1->TCPClient1->Port(), "901");
