@@ -14,6 +14,8 @@ inline bool IsBlank(unsigned char c) { return c >= 1 && c <= 0x20; }
 
 std::vector<AnsiString> SplitCommaText(const AnsiString& Value) {
   std::vector<AnsiString> fields;
+  // Day-list lines and schedule entries have up to seven fields: one allocation for them.
+  fields.reserve(8);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(Value.c_str());
   while (IsBlank(*p)) ++p;
   while (*p != 0) {

@@ -1,0 +1,139 @@
+#include "client/ScheduleStore.h"
+
+#include "calendar/CalEx.h"
+#include "client/Unit1.h"
+#include "components/ProCtrls.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace korinta {
+
+AnsiString JoinPath(const AnsiString& Folder, const AnsiString& Name) {
+  if (!Folder.empty() && Folder.back() == '/') return Folder + Name;
+  return Folder + "/" + Name;
+}
+
+AnsiString ScheduleFilePath() { return JoinPath(ProgramFolder(), "yotei.dat"); }
+
+void LoadScheduleStore() {
+  const AnsiString path = ScheduleFilePath();
+  if (!FileExists(path)) return;
+  TStrings* master = Form1->MonthlyCalendar1->SpecialDayList();
+  AnsiString bytes;
+  try {
+    bytes = LoadFileBytes(path);
+  } catch (const Exception& e) {
+    Form1->StoreReadError = e.Message();
+    throw;
+  }
+  master->SetText(bytes);
+  if (bytes.find('\0') != AnsiString::npos) {
+    Form1->StoreReadError = Format("%s は途中に NUL 文字があり、その後ろを読み込めませんでした"_sj, path);
+    throw EFOpenError(Form1->StoreReadError);
+  }
+}
+
+void SaveScheduleStore() {
+  const AnsiString path = ScheduleFilePath();
+  if (!Form1->StoreReadError.empty())
+    throw EFCreateError(Format("%s は起動時に読み込めなかったため、上書きしません。（%s）"_sj, path,
+                               Form1->StoreReadError));
+  Form1->MonthlyCalendar1->SpecialDayList()->SaveToFile(path);
+}
+
+void ShareScheduleStore(TCustomCalendarEx* Source) {
+  TForm1* f = Form1;
+  if (Source == f->WeeklyCalendar1) {
+    f->MonthlyCalendar1->SetSpecialDayList(Source->SpecialDayList());
+    f->DailyCalendar1->SetSpecialDayList(Source->SpecialDayList());
+  } else {
+    f->WeeklyCalendar1->SetSpecialDayList(Source->SpecialDayList());
+    f->DailyCalendar1->SetSpecialDayList(Source->SpecialDayList());
+  }
+}
+
+int FillScheduleList() {
+  static const AnsiString kYear = "年"_sj, kMonth = "月"_sj, kDay = "日"_sj;
+  const TStringList* store = Form1->MonthlyCalendar1->SpecialDayList();
+  TStrings* items = Form1->ListBox1->Items();
+  int firstLeftOut = 0;
+  items->BeginUpdate();
+  try {
+    const int n = store->Count();
+    for (int i = 0; i < n; ++i) {
+      const std::vector<AnsiString> f = SplitCommaText(store->Get(i));
+      if (f.size() < 7) {
+        if (firstLeftOut == 0) firstLeftOut = i + 1;
+        continue;
+      }
+      AnsiString line;
+      line.reserve(f[0].size() + f[2].size() + f[3].size() + f[6].size() + 6);
+      line += f[0];
+      line += kYear;
+      line += f[2];
+      line += kMonth;
+      line += f[3];
+      line += kDay;
+      line += f[6];
+      items->Add(line);
+    }
+  } catch (...) {
+    items->EndUpdate();
+    throw;
+  }
+  items->EndUpdate();
+  return firstLeftOut;
+}
+
+int RefillScheduleList() {
+  Form1->ListBox1->Items()->Clear();
+  return FillScheduleList();
+}
+
+TData ParseScheduleListLine(const AnsiString& Line) {
+  auto bytes = [&Line](size_t From, size_t Count) {
+    return From < Line.size() ? Line.substr(From, Count) : AnsiString();
+  };
+  TData d;
+  d.YearText = bytes(0, 4);
+  d.MonthText = bytes(6, 2);
+  d.DayText = bytes(10, 2);
+  d.BracketText = bytes(14, AnsiString::npos);
+  d.EntryLine = d.YearText + "," + d.YearText + "," + d.MonthText + "," + d.DayText + ",,," + d.BracketText;
+  return d;
+}
+
+int FindScheduleEntry(const AnsiString& EntryLine) {
+  return Form1->WeeklyCalendar1->SpecialDayList()->IndexOf(EntryLine);
+}
+
+void RemoveScheduleEntry(int StorePos, int ListPos) {
+  TForm1* f = Form1;
+  f->WeeklyCalendar1->SpecialDayList()->Delete(StorePos);
+  ShareScheduleStore(f->WeeklyCalendar1);
+  f->ListBox1->Items()->Delete(ListPos);
+}
+
+void AddScheduleEntry(const AnsiString& EntryLine) {
+  Form1->MonthlyCalendar1->SpecialDayList()->Add(EntryLine);
+  ShareScheduleStore(Form1->MonthlyCalendar1);
+  RefillScheduleList();
+}
+
+bool RemoveListedEntry(int ListPos) {
+  const TData d = ParseScheduleListLine(Form1->ListBox1->Items()->Strings(ListPos));
+  const int storePos = FindScheduleEntry(d.EntryLine);
+  if (storePos < 0) return false;
+  RemoveScheduleEntry(storePos, ListPos);
+  return true;
+}
+
+void ReportUnlistedLine(int LineNumber) {
+  MessageDlg(Format("%s の %d 行目は予定の形になっていないため、一覧に表示していません。（ファイルには残してあります）"_sj,
+                    ScheduleFilePath(), LineNumber),
+             mtError, {mbOK}, 0);
+}
+
+}  // namespace korinta

@@ -1,0 +1,28 @@
+#include "client/Unit3.h"
+
+namespace korinta {
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) { ReadComponentResource(this, ":/client/Unit3.desc"); }
+
+void TForm3::DeclarePublished(TPublishedTable& P) {
+  TForm::DeclarePublished(P);
+  P.Field("MDIWallpaper1", MDIWallpaper1)
+      .Field("Label1", Label1)
+      .Field("DateTimePicker1", DateTimePicker1)
+      .Field("Button1", Button1)
+      .Field("Label3", Label3)
+      .Field("Button2", Button2)
+      .Field("Label2", Label2);
+  P.Method("Button1Click", &TForm3::Button1Click)
+      .Method("Button2Click", &TForm3::Button2Click)
+      .Method("DateTimePicker1KeyDown", &TForm3::DateTimePicker1KeyDown);
+}
+
+// The dialog's behaviour comes with the navigation.
+void TForm3::Button1Click(TObject*) {}
+void TForm3::Button2Click(TObject*) {}
+void TForm3::DateTimePicker1KeyDown(TObject*, Word&, TShiftState) {}
+
+}  // namespace korinta

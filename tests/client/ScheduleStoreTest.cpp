@@ -1,0 +1,242 @@
+// The schedule store: "yotei.dat", the three calendars' special-day lists and the sorted list.
+#include <QFile>
+
+#include <optional>
+
+#include "components/ProCtrls.h"
+#include "tests/client/ClientTestSupport.h"
+
+using namespace clienttest;
+using namespace std::string_literals;
+
+namespace {
+
+// A store as the creation step loads it, then adds and removals as the commands make them, then
+// a save; what the list, the store and the file hold afterwards.
+struct StoreCase {
+  const char* name;
+  std::optional<std::string> file;  // "yotei.dat" before the start (UTF-8); none: no file
+  std::vector<std::string> adds;
+  std::vector<int> removals;  // list positions
+  bool save;
+  std::vector<std::string> list;
+  std::vector<std::string> store;
+  std::optional<std::string> fileAfter;  // none: no file
+  std::vector<std::string> boxes;        // texts of the error boxes, in order
+};
+
+const char* kUnlisted3 = "の 3 行目は予定の形になっていないため、一覧に表示していません。（ファイルには残してあります）";
+
+const StoreCase kStoreCases[] = {
+    {"NoFileStaysEmptyUntilTheFirstSave", std::nullopt, {}, {}, false, {}, {}, std::nullopt, {}},
+    {"EmptyStoreSavesZeroBytes", "", {}, {}, true, {}, {}, "", {}},
+    {"TwoLinesSaveWithLineEnds",
+     std::nullopt,
+     {"2001,2001,04,11,,,[年休]", "2001,2001,04,12,,,[出張]"},
+     {},
+     true,
+     {"2001年04月11日[年休]", "2001年04月12日[出張]"},
+     {"2001,2001,04,11,,,[年休]", "2001,2001,04,12,,,[出張]"},
+     "2001,2001,04,11,,,[年休]\r\n2001,2001,04,12,,,[出張]\r\n",
+     {}},
+    {"LastLineWithoutLineEnd",
+     "2001,2001,04,11,,,[年休]\r\n2001,2001,04,10,,,[出張]",
+     {},
+     {},
+     false,
+     {"2001年04月10日[出張]", "2001年04月11日[年休]"},
+     {"2001,2001,04,11,,,[年休]", "2001,2001,04,10,,,[出張]"},
+     "2001,2001,04,11,,,[年休]\r\n2001,2001,04,10,,,[出張]",
+     {}},
+    {"LoneLineEndsSplitLines",
+     "2001,2001,04,11,,,[a]\r2001,2001,04,12,,,[b]\n",
+     {},
+     {},
+     true,
+     {"2001年04月11日[a]", "2001年04月12日[b]"},
+     {"2001,2001,04,11,,,[a]", "2001,2001,04,12,,,[b]"},
+     "2001,2001,04,11,,,[a]\r\n2001,2001,04,12,,,[b]\r\n",
+     {}},
+    {"AddedOrderInTheFileDateOrderInTheList",
+     std::nullopt,
+     {"2001,2001,05,01,,,[山田出張]", "2001,2001,04,30,,,[山田年休]"},
+     {},
+     true,
+     {"2001年04月30日[山田年休]", "2001年05月01日[山田出張]"},
+     {"2001,2001,05,01,,,[山田出張]", "2001,2001,04,30,,,[山田年休]"},
+     "2001,2001,05,01,,,[山田出張]\r\n2001,2001,04,30,,,[山田年休]\r\n",
+     {}},
+    // Case variants on one day are equal keys: removing either takes the first in the store,
+    // while the list loses the item at the position acted on.
+    {"CaseVariantRemovesFirstInStore",
+     "2001,2001,04,11,,,[yamada]\r\n2001,2001,04,11,,,[Yamada]\r\n",
+     {},
+     {1},
+     true,
+     {"2001年04月11日[yamada]"},
+     {"2001,2001,04,11,,,[Yamada]"},
+     "2001,2001,04,11,,,[Yamada]\r\n",
+     {}},
+    {"IdenticalEntriesRemoveOne",
+     "2001,2001,04,11,,,[年休]\r\n2001,2001,04,11,,,[年休]\r\n",
+     {},
+     {0},
+     true,
+     {"2001年04月11日[年休]"},
+     {"2001,2001,04,11,,,[年休]"},
+     "2001,2001,04,11,,,[年休]\r\n",
+     {}},
+    // A line whose date does not parse back is listed, but never found: nothing is removed.
+    {"ShortDateIsListedButNotRemoved",
+     "2001,2001,4,11,,,[年休]\r\n",
+     {},
+     {0},
+     false,
+     {"2001年4月11日[年休]"},
+     {"2001,2001,4,11,,,[年休]"},
+     "2001,2001,4,11,,,[年休]\r\n",
+     {}},
+    // Lines of fewer than seven fields (an empty line too) are left out of the list but kept in
+    // the store and the file; one box names the first; later adds list and save everything.
+    {"UnlistableLinesStayInStoreAndFile",
+     "2001,2001,04,11,,,[a]\r\n2001,2001,04,12,,,[b]\r\n\r\n2001,2001,04\r\n2001,2001,04,13,,,[c]\r\n",
+     {"2001,2001,04,14,,,[d]"},
+     {0},
+     true,
+     {"2001年04月12日[b]", "2001年04月13日[c]", "2001年04月14日[d]"},
+     {"2001,2001,04,12,,,[b]", "", "2001,2001,04", "2001,2001,04,13,,,[c]", "2001,2001,04,14,,,[d]"},
+     "2001,2001,04,12,,,[b]\r\n\r\n2001,2001,04\r\n2001,2001,04,13,,,[c]\r\n2001,2001,04,14,,,[d]\r\n",
+     {kUnlisted3}},
+    // A NUL byte ends the text the store can take: the file is kept from every save.
+    {"NulByteKeepsTheFileFromSaves",
+     "2001,2001,04,11,,,[a]\r\n\0002001,2001,04,12,,,[b]\r\n"s,
+     {"2001,2001,04,13,,,[c]"},
+     {},
+     true,
+     {"2001年04月11日[a]", "2001年04月13日[c]"},
+     {"2001,2001,04,11,,,[a]", "2001,2001,04,13,,,[c]"},
+     "2001,2001,04,11,,,[a]\r\n\0002001,2001,04,12,,,[b]\r\n"s,
+     {"は途中に NUL 文字があり、その後ろを読み込めませんでした", "は起動時に読み込めなかったため、上書きしません。"}},
+};
+
+class Store : public ClientWindows, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(Store, LoadChangeSave) {
+  const StoreCase& c = GetParam();
+  if (c.file) SaveFileBytes(Path("yotei.dat"), Sj(*c.file));
+  ExpectBoxes(c.boxes.size());
+  Create();
+  for (const std::string& e : c.adds) AddScheduleEntry(Sj(e));
+  for (int pos : c.removals) RemoveListedEntry(pos);
+  if (c.save) {
+    try {
+      SaveScheduleStore();
+    } catch (const Exception& e) {
+      Application->ShowException(e);
+    }
+  }
+  EXPECT_EQ(ListLines(), c.list);
+  EXPECT_EQ(StoreLines(), c.store);
+  EXPECT_EQ(Lines(Form1->WeeklyCalendar1->SpecialDayList()), c.store);
+  EXPECT_EQ(Lines(Form1->DailyCalendar1->SpecialDayList()), c.store);
+  EXPECT_EQ(Exists("yotei.dat"), c.fileAfter.has_value());
+  if (c.fileAfter && Exists("yotei.dat")) EXPECT_EQ(Utf8(LoadFileBytes(Path("yotei.dat"))), *c.fileAfter);
+  ASSERT_EQ(boxes_.Boxes.size(), c.boxes.size());
+  for (size_t i = 0; i < c.boxes.size(); ++i) {
+    EXPECT_EQ(boxes_.Caption(i), "ｴﾗｰ");
+    EXPECT_NE(boxes_.Text(i).find(c.boxes[i]), std::string::npos) << boxes_.Text(i);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Store, ::testing::ValuesIn(kStoreCases),
+                         [](const auto& Info) { return std::string(Info.param.name); });
+
+// A store file that exists but cannot be read: the error is shown, the client runs empty, and
+// every save attempt says why it leaves the file alone.
+TEST_F(ClientWindows, UnreadableStoreIsNeverReplaced) {
+  // Reading the process's own memory from offset 0 fails for every user, root included.
+  ASSERT_TRUE(QFile::link("/proc/self/mem", QString::fromStdString(ToSystemPath(Path("yotei.dat")))));
+  ExpectBoxes(1);
+  Create();
+  ASSERT_EQ(boxes_.Boxes.size(), 1u);
+  EXPECT_NE(boxes_.Text(0).find("を読めません"), std::string::npos) << boxes_.Text(0);
+  EXPECT_TRUE(ListLines().empty());
+
+  AddScheduleEntry(Sj("2001,2001,04,11,,,[年休]"));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THROW(
+        {
+          try {
+            SaveScheduleStore();
+          } catch (const Exception& e) {
+            EXPECT_NE(Utf8(e.Message()).find("は起動時に読み込めなかったため、上書きしません。"), std::string::npos);
+            EXPECT_NE(Utf8(e.Message()).find("を読めません"), std::string::npos);
+            throw;
+          }
+        },
+        EFCreateError);
+  }
+  EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(ToSystemPath(Path("yotei.dat")))), "/proc/self/mem");
+  EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[年休]"});
+}
+
+TEST(ScheduleListLine, ParsesBackByBytePositions) {
+  const std::string longText = "[" + std::string(300, 'x') + "山田年休]";
+  struct Case {
+    std::string line, year, month, day, bracket, entry;
+  } cases[] = {
+      {"2001年04月11日[年休]", "2001", "04", "11", "[年休]", "2001,2001,04,11,,,[年休]"},
+      {"2001年04月11日" + longText, "2001", "04", "11", longText, "2001,2001,04,11,,," + longText},
+      {"1999年12月31日[]", "1999", "12", "31", "[]", "1999,1999,12,31,,,[]"},
+  };
+  for (const Case& c : cases) {
+    const TData d = ParseScheduleListLine(Sj(c.line));
+    EXPECT_EQ(Utf8(d.YearText), c.year) << c.line;
+    EXPECT_EQ(Utf8(d.MonthText), c.month) << c.line;
+    EXPECT_EQ(Utf8(d.DayText), c.day) << c.line;
+    EXPECT_EQ(Utf8(d.BracketText), c.bracket) << c.line;
+    EXPECT_EQ(Utf8(d.EntryLine), c.entry) << c.line;
+  }
+  // A line shorter than the date gives what it holds, without reading past its end.
+  const TData d = ParseScheduleListLine("2001");
+  EXPECT_EQ(d.YearText, "2001");
+  EXPECT_EQ(d.BracketText, "");
+}
+
+TEST(JoinPath, AddsOneSeparator) {
+  EXPECT_EQ(JoinPath("/opt/korinta/", "yotei.dat"), "/opt/korinta/yotei.dat");
+  EXPECT_EQ(JoinPath("/opt/korinta", "yotei.dat"), "/opt/korinta/yotei.dat");
+  // A folder ending in a double-byte character whose second byte is 0x5C ("表") still gets a
+  // separator: only "/" counts.
+  EXPECT_EQ(JoinPath(Sj("/予定表"), "User.dat"), Sj("/予定表") + "/User.dat");
+}
+
+// The refill lists the store in exactly the order that inserting each line at its sorted place,
+// one after another in store order, gives.
+TEST_F(ClientWindows, RefillOrderEqualsOneByOneInserts) {
+  const std::vector<std::string> store = {
+      "2001,2001,04,11,,,[Yamada年休]", "2001,2001,04,11,,,[yamada年休]", "2001,2001,04,11,,,[YAMADA年休]",
+      "2001,2001,04,11,,,[abc]",        "2001,2001,04,11,,,[ABC]",        "2001,2001,04,11,,,[Abc]",
+      "2001,2001,04,11,,,[山田年休]",   "2001,2001,04,11,,,[山田年休]",   "2001,2001,04,11,,,[ﾔﾏﾀﾞ]",
+      "2001,2001,04,11,,,[やまだ]",     "2001,2001,04,11,,,[ヤマダ]",     "2000,2000,12,31,,,[b]",
+      "2001,2001,04,10,,,[z]",          "2001,2001,04,11,,,[ａｂｃ]",     "2001,2001,04,11,,,[1]",
+      "2001,2001,04,11,,,[_]",          "2001,2001,04,11,,,[-]",          "2001,2001,04,11,,,[Ａ]"};
+  std::string text;
+  for (const std::string& l : store) text += l + "\r\n";
+  SaveFileBytes(Path("yotei.dat"), Sj(text));
+  Create();
+
+  TForm host(nullptr);
+  TProListBox& reference = *new TProListBox(&host);
+  reference.SetParent(&host);
+  reference.SetSorted(true);
+  for (const std::string& l : store) {
+    const std::vector<AnsiString> f = SplitCommaText(Sj(l));
+    reference.Items()->Add(f[0] + Sj("年") + f[2] + Sj("月") + f[3] + Sj("日") + f[6]);
+  }
+  EXPECT_EQ(ListLines(), Lines(reference.Items()));
+  RefillScheduleList();
+  EXPECT_EQ(ListLines(), Lines(reference.Items()));
+}
+
+}  // namespace
