@@ -9,6 +9,11 @@
 
 #include "platform/shell/ShellSeam.h"
 #include "platform/rtl/SysUtils.h"
+#include "client/Unit1.h"
+#include "client/Unit2.h"
+#include "client/Unit3.h"
+#include "client/Unit4.h"
+#include "client/Unit5.h"
 #include "server/Unit1.h"
 #include "tests/support/FormsTestUtil.h"
 #include "tests/support/PublishedFields.h"
@@ -23,6 +28,11 @@ struct StoredForm {
 
 const StoredForm kForms[] = {
     {"server/Unit1.desc", korinhub::RegisterServerClasses, [] { return new korinhub::TForm1(nullptr); }},
+    {"client/Unit1.desc", korinta::RegisterClientClasses, [] { return new korinta::TForm1(nullptr); }},
+    {"client/Unit2.desc", korinta::RegisterClientClasses, [] { return new korinta::TForm2(nullptr); }},
+    {"client/Unit3.desc", korinta::RegisterClientClasses, [] { return new korinta::TForm3(nullptr); }},
+    {"client/Unit4.desc", korinta::RegisterClientClasses, [] { return new korinta::TForm4(nullptr); }},
+    {"client/Unit5.desc", korinta::RegisterClientClasses, [] { return new korinta::TForm5(nullptr); }},
     {"tools/formsdemo/DemoForm.desc", formsdemo::RegisterDemoClasses, [] { return new formsdemo::TDemoForm(nullptr); }},
 };
 }  // namespace
