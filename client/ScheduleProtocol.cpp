@@ -31,40 +31,36 @@ enum class THead { Incomplete, Broken, Whole };
 
 // Reads the fields of a relayed request after its leading "1," up to the "[" of its text.
 THead ReadRequestHead(const char* B, std::size_t P, std::size_t Limit, std::size_t& Bracket) {
-  // One field: an optional sign, MinDigits to MaxDigits digits, then its comma.
-  auto field = [&](std::size_t MinDigits, std::size_t MaxDigits, bool Sign) {
+  // One field: an optional sign, MinDigits to kMaxFieldDigits digits, then its comma.
+  auto field = [&](std::size_t MinDigits, bool Sign) {
     if (Sign && P < Limit && B[P] == '-') ++P;
     std::size_t digits = 0;
     for (; P < Limit && IsDigit(B[P]); ++P)
-      if (++digits > MaxDigits) return THead::Broken;
+      if (++digits > kMaxFieldDigits) return THead::Broken;
     if (P == Limit) return THead::Incomplete;
     if (digits < MinDigits || B[P] != ',') return THead::Broken;
     ++P;
     return THead::Whole;
   };
+  // The kind: one digit.
   if (P == Limit) return THead::Incomplete;
-  if (!IsKind(B[P])) return THead::Broken;
-  const bool add = B[P++] == '1';
+  if (!IsDigit(B[P++])) return THead::Broken;
   if (P == Limit) return THead::Incomplete;
   if (B[P++] != ',') return THead::Broken;
   // The position (empty for an add), year, year, month, day, weekday and week.
-  const std::size_t bounds[][2] = {{add ? 0u : 1u, add ? 0u : kMaxFieldDigits},
-                                   {1, kMaxFieldDigits}, {1, kMaxFieldDigits},
-                                   {1, kMaxFieldDigits}, {1, kMaxFieldDigits},
-                                   {0, kMaxFieldDigits}, {0, kMaxFieldDigits}};
-  bool sign = !add;
-  for (const auto& bound : bounds) {
-    const THead r = field(bound[0], bound[1], sign);
+  const struct {
+    std::size_t MinDigits;
+    bool Sign;
+  } fields[] = {{0, true}, {1, false}, {1, false}, {1, false}, {1, false}, {0, false}, {0, false}};
+  for (const auto& f : fields) {
+    const THead r = field(f.MinDigits, f.Sign);
     if (r != THead::Whole) return r;
-    sign = false;
   }
   if (P == Limit) return THead::Incomplete;
   if (B[P] != '[') return THead::Broken;
   Bracket = P;
   return THead::Whole;
 }
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 }  // namespace
 
@@ -84,7 +80,7 @@ bool TScheduleFramer::Next(AnsiString& Message) {
 void TScheduleFramer::Flush() {
   std::size_t end;
   while (FindWholeTail(end)) {
-    Deliver(std::min(end, FStart + kMaxMessageBytes));
+    Deliver(end);
     Frame();
   }
 }
@@ -155,12 +151,13 @@ bool TScheduleFramer::FindEnd(std::size_t& End) {
   const std::size_t size = FHeld.size();
   if (s >= size) return false;
   const char* b = FHeld.data();
-  // Bytes beyond one longest message and the start after it never decide an end.
-  const std::size_t limit = std::min(size, s + kMaxMessageBytes + 2);
-  // No end among the bytes looked at: once they hold more than a longest message and the start
-  // after it, the message is cut at the longest length; before that it waits.
+  // A message ends at most one longest length on: bytes beyond the digit that would follow it
+  // decide nothing.
+  const std::size_t limit = std::min(size, s + kMaxMessageBytes + 1);
+  // No end among the bytes looked at: once they hold more than a longest message, the message
+  // is cut at the longest length; before that it waits.
   auto cutOrWait = [&] {
-    if (limit < s + kMaxMessageBytes + 2) return false;
+    if (limit < s + kMaxMessageBytes + 1) return false;
     End = s + kMaxMessageBytes;
     return true;
   };
@@ -199,7 +196,7 @@ bool TScheduleFramer::FindEnd(std::size_t& End) {
         if (FScan < limit) {
           if (const void* hit = std::memchr(b + FScan, ',', limit - FScan)) {
             const std::size_t c = static_cast<const char*>(hit) - b;
-            if (IsKind(b[c - 1]) && c - 1 > FBracket) {
+            if (IsKind(b[c - 1])) {
               End = c - 1;
               return true;
             }
@@ -217,7 +214,7 @@ bool TScheduleFramer::FindEnd(std::size_t& End) {
         FScan = p;
         if (p == limit) return cutOrWait();
         // The address's last digit before the comma is the next message's kind.
-        if (b[p] == ',' && p - 1 >= s + 2 && IsKind(b[p - 1])) {
+        if (b[p] == ',' && IsKind(b[p - 1])) {
           End = p - 1;
           return true;
         }
@@ -227,7 +224,8 @@ bool TScheduleFramer::FindEnd(std::size_t& End) {
       }
 
       case TPhase::Garbage:
-        // Runs to the next digit 1 or 2 before a comma, at the earliest one byte on.
+        // Runs to the next digit 1 or 2 before a comma; FScan starts two bytes on at least, so
+        // the digit is never the message's own first byte.
         while (FScan < limit) {
           const void* hit = std::memchr(b + FScan, ',', limit - FScan);
           if (!hit) {
@@ -235,7 +233,7 @@ bool TScheduleFramer::FindEnd(std::size_t& End) {
             break;
           }
           const std::size_t c = static_cast<const char*>(hit) - b;
-          if (c >= s + 2 && IsKind(b[c - 1])) {
+          if (IsKind(b[c - 1])) {
             End = c - 1;
             return true;
           }
@@ -267,7 +265,7 @@ int FuzzScheduleFramer(const std::uint8_t* Data, std::size_t Size) {
     framer.Feed(input.substr(at, piece));
     at += piece;
     take();
-    if (framer.PendingSize() > kMaxMessageBytes + 1) std::abort();
+    if (framer.PendingSize() > kMaxMessageBytes) std::abort();
     if ((state >> 28) == 0) framer.Flush();
     take();
   }

@@ -34,18 +34,20 @@ bool EntryRequestsFit(const AnsiString& Entry);
 //
 // Every message starts with "1," or "2," (a digit 1 or 2 followed by a comma); a message ends
 // where the next one starts:
-// - "1," + a well-formed request: "1,1,," or "1,2," + decimal position + ",", then year, year,
-//   month and day (digits), weekday and week (digits or empty), and a text that begins with "[".
-//   The text holds no comma, so the first comma after its "[" is the comma of the next message's
-//   start, and the message ends just before that start's digit.
+// - "1," + a request of the shape: a kind digit, a position (digits with an optional sign, or
+//   empty), year, year, month and day (digits), weekday and week (digits or empty), each field
+//   of at most 10 digits followed by its comma, then a text that begins with "[". The text holds
+//   no comma, so the first comma after its "[" is the comma of the next message's start, and the
+//   message ends just before that start's digit.
 // - "2," + an address of digits and dots: the address runs up to the first comma; its last
-//   digit before that comma is the next message's start.
-// - Anything else (a request that breaks that shape, bytes that start no message) runs to the
-//   next digit 1 or 2 that stands before a comma: every message start is one, so garbage never
-//   swallows a well-formed message after it, and it is delivered as it stands for the handler
-//   to report.
-// No message is longer than kMaxMessageBytes: a held tail that reaches that length without its
-// end is delivered cut there. Every byte fed comes out in exactly one message, in order.
+//   digit before that comma is the next message's start. Any other byte after the address
+//   makes the message garbage.
+// - Anything else (a request that breaks that shape, bytes that start no message) is garbage:
+//   it runs to the next digit 1 or 2 that stands before a comma, at the earliest one byte on.
+//   Every message start is one, so garbage never swallows a well-formed message after it; it
+//   is delivered as it stands for the handler to report.
+// No message is longer than kMaxMessageBytes: a held tail that grows past that length without
+// its end is delivered cut there. Every byte fed comes out in exactly one message, in order.
 //
 // The end of the last message in the buffer is known only from the bytes that follow it; until
 // then it is held (HasPending). The owner calls Flush after a short quiet to deliver it when it
@@ -66,11 +68,12 @@ class TScheduleFramer {
   void Flush();
   // Whether a tail waits for following bytes (or for Flush).
   bool HasPending() const { return FHeld.size() > FStart; }
-  // Bytes held for the tail: never more than kMaxMessageBytes + 1.
+  // Bytes held for the tail: never more than kMaxMessageBytes.
   std::size_t PendingSize() const { return FHeld.size() - FStart; }
 
  private:
   enum class TPhase { Start, Request, Origin, Garbage };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   void Frame();
   // Finds the end of the message at FStart within the held bytes; false when it is not known yet.
   bool FindEnd(std::size_t& End);
@@ -78,18 +81,18 @@ class TScheduleFramer {
   bool FindWholeTail(std::size_t& End) const;
   void Deliver(std::size_t End);
 
-  AnsiString FHeld;          // bytes not yet delivered start at FStart
+  AnsiString FHeld;              // bytes not yet delivered start at FStart
   std::size_t FStart = 0;
   TPhase FPhase = TPhase::Start;
-  std::size_t FScan = 0;     // next byte to look at for the message at FStart
-  std::size_t FBracket = 0;  // where the text of a request begins, once found
+  std::size_t FScan = 0;         // next byte to look at for the message at FStart
+  std::size_t FBracket = kNone;  // where the text of a request begins, once found
   std::deque<AnsiString> FReady;
 };
 
 // Feeds Data to a framer in pieces chosen from Data itself, with flushes between some of them,
-// and checks that the messages and the held tail give back every byte in order, no message
-// empty or longer than kMaxMessageBytes and the tail never longer than kMaxMessageBytes + 1;
-// aborts when they don't. Returns 0. Shaped for a fuzzing driver.
+// and checks that the messages and the held tail give back every byte in order, that no message
+// is empty and that neither a message nor the tail is longer than kMaxMessageBytes; aborts when
+// they don't. Returns 0. Shaped for a fuzzing driver.
 int FuzzScheduleFramer(const std::uint8_t* Data, std::size_t Size);
 
 }  // namespace korinta

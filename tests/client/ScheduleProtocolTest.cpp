@@ -47,7 +47,7 @@ TFramed FrameReceives(const std::vector<AnsiString>& receives) {
   TFramed out;
   for (const AnsiString& r : receives) {
     framer.Feed(r);
-    EXPECT_LE(framer.PendingSize(), kMaxMessageBytes + 1);
+    EXPECT_LE(framer.PendingSize(), kMaxMessageBytes);
     for (AnsiString& m : Take(framer)) out.AtOnce.push_back(std::move(m));
   }
   framer.Flush();
@@ -163,8 +163,14 @@ TEST(ScheduleFramer, WellFormedStreams) {
       {"a relayed request right after a relayed request", kAdd + kDelete + kFrom, {}, {kAdd, kDelete}, {kFrom}},
       {"weekday and week filled", "1,1,,2001,2001,04,11,2,3,[年休]" + kFrom, {},
        {"1,1,,2001,2001,04,11,2,3,[年休]"}, {kFrom}},
+      {"a delete from the largest position", "1,2,2147483647,2001,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,2,2147483647,2001,2001,04,11,,,[年休]"}, {kFrom}},
       {"a delete from position -1", "1,2,-1,2001,2001,04,11,,,[年休]" + kFrom, {},
        {"1,2,-1,2001,2001,04,11,,,[年休]"}, {kFrom}},
+      {"the shape holds for a kind of no request", "1,3,,2001,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,3,,2001,2001,04,11,,,[年休]"}, {kFrom}},
+      {"the shape holds for an add with a position", "1,1,5,2001,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,1,5,2001,2001,04,11,,,[年休]"}, {kFrom}},
       {"full-width comma and blank in the text", "1,1,,2001,2001,04,11,,,[年，休　]" + kFrom, {},
        {"1,1,,2001,2001,04,11,,,[年，休　]"}, {kFrom}},
       {"the relay of an empty receive: 1,2,127.0.0.1", "1," + kLocal + kAdd + kLocal, {},
@@ -226,17 +232,19 @@ TEST(ScheduleFramer, EveryTwoSplitsOfTwoRelayPairs) {
     }
 }
 
-TEST(ScheduleFramer, LongestRelayedRequestIsDeliveredWhole) {
-  // "1," + a request of 1024 bytes, the most one receive of the server holds.
-  const AnsiString request = AddEntryRequest(EntryOfLength(1021));
-  ASSERT_EQ(request.size(), kMaxRequestBytes);
-  const AnsiString relayed = "1," + request;
+TEST(ScheduleFramer, LongestRelayedRequestsAreDeliveredWhole) {
+  // Up to "1," + a request of 1024 bytes, the most one receive of the server holds; cut where the
+  // held bytes reach the longest length with the next start's comma still on the way.
   const AnsiString origin = Sj(kFrom);
-  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{1024}, relayed.size(),
-                          relayed.size() + 1, relayed.size() + 2}) {
-    const TFramed framed = FrameReceives(Cut(relayed + origin, {cut}));
-    EXPECT_EQ(framed.AtOnce, std::vector<AnsiString>{relayed}) << cut;
-    EXPECT_EQ(framed.AfterFlush, std::vector<AnsiString>{origin}) << cut;
+  for (std::size_t entry : {1020u, 1021u}) {
+    const AnsiString relayed = "1," + AddEntryRequest(EntryOfLength(entry));
+    ASSERT_LE(relayed.size(), kMaxMessageBytes);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{1024}, relayed.size() - 1, relayed.size(),
+                            relayed.size() + 1, relayed.size() + 2}) {
+      const TFramed framed = FrameReceives(Cut(relayed + origin, {cut}));
+      EXPECT_EQ(framed.AtOnce, std::vector<AnsiString>{relayed}) << relayed.size() << " " << cut;
+      EXPECT_EQ(framed.AfterFlush, std::vector<AnsiString>{origin}) << relayed.size() << " " << cut;
+    }
   }
   // One byte more is no one message the server can send: cut at the longest length.
   const AnsiString longer = "1," + AddEntryRequest(EntryOfLength(1022));
@@ -380,7 +388,7 @@ TEST(ScheduleFramer, AnySplitOfWellFormedMessagesGivesThemBack) {
       const std::size_t piece = make.Between(0, 4) == 0 ? 1 : make.Between(1, 1024);
       framer.Feed(std::string_view(stream).substr(at, piece));
       at = std::min(stream.size(), at + piece);
-      ASSERT_LE(framer.PendingSize(), kMaxMessageBytes + 1);
+      ASSERT_LE(framer.PendingSize(), kMaxMessageBytes);
       if (std::find(ends.begin(), ends.end(), at) != ends.end() && make.Between(0, 3) == 0) framer.Flush();
       for (AnsiString& m : Take(framer)) out.push_back(std::move(m));
     }
@@ -418,6 +426,10 @@ TEST(ScheduleFramer, GarbageRunsToTheNextPossibleStart) {
       {"a text that ends at a comma of no start", "1,1,,2001,2001,04,11,,,[a,b]" + kFrom, {},
        {"1,1,,2001,2001,04,11,,,[a,b]"}, {kFrom}},
       {"the rest of a request the server cut", "1,aaa]" + kFrom, {}, {"1,aaa]"}, {kFrom}},
+      {"a request of no known shape is cut at every possible start", "1,2,x,2001,2001,04,11,,,[年休]" + kFrom,
+       {}, {"1,", "2,x,200", "1,200", "1,04,1", "1,,,[年休]"}, {kFrom}},
+      {"a field of more than 10 digits breaks the shape", "1,1,,20010000000,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,", "1,,20010000000,200", "1,04,1", "1,,,[年休]"}, {kFrom}},
   };
   for (const TFrameCase& c : cases) Check(c);
 }
@@ -428,8 +440,6 @@ TEST(ScheduleFramer, BrokenRequestsComeOutInPiecesThatLeaveTheNextMessageWhole) 
       "1,,2001,2001,04,11,,,[b]",                  // a second request sent in the same receive
       "1,2,x,2001,2001,04,11,,,[年休]",            // a position that is no number
       "1,1,,20010000000000,2001,04,11,,,[年休]",  // a year of too many digits
-      "1,1,5,2001,2001,04,11,,,[年休]",           // an add with a position
-      "1,3,,2001,2001,04,11,,,[年休]",            // a kind of no request
   };
   for (const std::string& b : broken) {
     SCOPED_TRACE(b);
