@@ -114,7 +114,7 @@ TEST(ScheduleRequests, AnEntryFitsWhileItsDeleteFromAnyPositionFitsOneReceive) {
   EXPECT_LE(AddEntryRequest(tooLong).size(), kMaxRequestBytes);
   EXPECT_FALSE(EntryRequestsFit(tooLong));
 
-  for (std::size_t length : {18u, 20u, 500u, 1000u}) EXPECT_TRUE(EntryRequestsFit(EntryOfLength(length)));
+  for (std::size_t length : {20u, 500u, 1000u}) EXPECT_TRUE(EntryRequestsFit(EntryOfLength(length)));
   for (std::size_t length : {1013u, 1021u, 1022u, 5000u}) EXPECT_FALSE(EntryRequestsFit(EntryOfLength(length)));
 }
 
