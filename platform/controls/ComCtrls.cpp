@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/forms/QtBridge.h"
+#include "platform/forms/qt/QtBridge.h"
 #include "platform/rtl/Sjis.h"
 
 // ---------------------------------------------------------------------------------------------

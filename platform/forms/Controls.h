@@ -43,8 +43,10 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 
-// A window handle: the control's Qt widget.
-using HWND = QWidget*;
+namespace forms_detail {
+class TControlWidget;
+class TEventBridge;
+}  // namespace forms_detail
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -420,10 +422,6 @@ class TWinControl : public TControl {
   void Loaded() override;
   void DefaultHandler(TMessage& Message) override;
 
-  // For the layer: turns a Qt event of the control's widgets into messages. True when the
-  // widget must not handle the event itself.
-  bool HandleQtEvent(QObject* Watched, QEvent* Event);
-
  protected:
   virtual void CreateParams(TCreateParams& Params);
   // Makes the widget behind the control (a plain widget that the control paints, unless a
@@ -484,7 +482,11 @@ class TWinControl : public TControl {
  private:
   friend class TControl;
   friend class TCustomForm;
-  friend struct WinControlAccess;
+  friend class forms_detail::TControlWidget;
+  friend class forms_detail::TEventBridge;
+  // Turns a Qt event of the control's widgets into messages (platform/forms/qt). True when the
+  // widget must not handle the event itself.
+  bool HandleQtEvent(QObject* Watched, QEvent* Event);
   void DestroyHandle();
   // Clears the form's active and focused control when they are this control.
   void LeaveParentForm();
@@ -543,24 +545,10 @@ TWinControl* FindControl(HWND Handle);
 // The control at a screen point: the windowed control under it, or the windowless child there.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 
-// Delivers a message to the control of a window at once and returns its result (0 when the
-// window is not a control's).
-LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// Queues a message for the window's control; it is delivered from the event loop.
-BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// Ends a mouse capture.
-BOOL ReleaseCapture();
+// SendMessage, PostMessage, ReleaseCapture, GetCursorPos, GetKeyState, SetWindowRgn: see
+// platform/WinApi.h.
 TControl* GetCaptureControl();
-BOOL GetCursorPos(TPoint* Point);
-// Negative while the key (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
-// is down.
-short GetKeyState(int VirtKey);
 
 // A hidden window whose messages (SendMessage, PostMessage) go to Method.
 HWND AllocateHWnd(std::function<void(TMessage& Message)> Method);
 void DeallocateHWnd(HWND Wnd);
-
-// Gives the window the shape of the region, measured from its top-left corner. The window owns
-// the region from then on and deletes it when another region comes or the window goes; a null
-// region makes it rectangular again. Returns 0 for a null window.
-int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw);

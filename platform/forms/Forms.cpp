@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/forms/QtBridge.h"
+#include "platform/forms/qt/QtBridge.h"
 #include "platform/rtl/Guard.h"
 #include "platform/rtl/Sjis.h"
 

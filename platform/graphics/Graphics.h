@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 
+#include "platform/WinApi.h"
 #include "platform/graphics/Types.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Classes.h"
@@ -25,8 +26,6 @@ KORINTA_EXCEPTION(EInvalidGraphic, Exception);
 // ---------------------------------------------------------------------------------------------
 // Colours: $00BBGGRR, red in the low byte. A value with the top bit set names a system colour
 // by its index in the low byte.
-
-using TColor = std::int32_t;
 
 constexpr TColor RGB(Byte R, Byte G, Byte B) {
   return static_cast<TColor>(static_cast<std::uint32_t>(R) | (static_cast<std::uint32_t>(G) << 8) |
@@ -228,75 +227,14 @@ class TBrush : public TGraphicsObject {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Device contexts and the GDI-like calls on them.
-
-using HDC = TCanvas*;
-
-// Raster operations (the platform's ternary codes; any code works, these are named).
-constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD SRCPAINT = 0x00EE0086;
-constexpr DWORD SRCAND = 0x008800C6;
-constexpr DWORD SRCINVERT = 0x00660046;
-constexpr DWORD SRCERASE = 0x00440328;
-constexpr DWORD NOTSRCCOPY = 0x00330008;
-constexpr DWORD NOTSRCERASE = 0x001100A6;
-constexpr DWORD MERGECOPY = 0x00C000CA;
-constexpr DWORD MERGEPAINT = 0x00BB0226;
-constexpr DWORD PATCOPY = 0x00F00021;
-constexpr DWORD PATPAINT = 0x00FB0A09;
-constexpr DWORD PATINVERT = 0x005A0049;
-constexpr DWORD DSTINVERT = 0x00550009;
-constexpr DWORD BLACKNESS = 0x00000042;
-constexpr DWORD WHITENESS = 0x00FF0062;
-// Destination AND NOT source.
-constexpr DWORD DSna = 0x00220326;
+// Device contexts: HDC is a canvas; the drawing calls on it (BitBlt, DrawText …) are declared
+// in platform/WinApi.h.
 
 using TCopyMode = DWORD;
 constexpr TCopyMode cmSrcCopy = SRCCOPY;
 constexpr TCopyMode cmSrcAnd = SRCAND;
 constexpr TCopyMode cmSrcPaint = SRCPAINT;
 constexpr TCopyMode cmSrcInvert = SRCINVERT;
-
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
-
-constexpr UINT DT_TOP = 0x0000;
-constexpr UINT DT_LEFT = 0x0000;
-constexpr UINT DT_CENTER = 0x0001;
-constexpr UINT DT_RIGHT = 0x0002;
-constexpr UINT DT_VCENTER = 0x0004;
-constexpr UINT DT_BOTTOM = 0x0008;
-constexpr UINT DT_SINGLELINE = 0x0020;
-constexpr UINT DT_NOCLIP = 0x0100;
-constexpr UINT DT_CALCRECT = 0x0400;
-constexpr UINT DT_NOPREFIX = 0x0800;
-
-constexpr TColor CLR_INVALID = static_cast<TColor>(0xFFFFFFFFu);
-
-// Copies a W x H block from Src (SX, SY) to Dst (X, Y) by the raster operation. Between a
-// monochrome and a colour picture: colour to monochrome makes the source's background colour 1
-// and every other colour 0; monochrome to colour makes 0 the destination's text colour and 1
-// its background colour.
-BOOL BitBlt(HDC Dst, int X, int Y, int W, int H, HDC Src, int SX, int SY, DWORD Rop);
-// As BitBlt, scaling the source block to the destination block by repeating or dropping whole
-// pixels, rows and columns.
-BOOL StretchBlt(HDC Dst, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH,
-                DWORD Rop);
-// Returns the previous value; an invalid context gives 0 (CLR_INVALID for the colours).
-int SetBkMode(HDC DC, int Mode);
-int GetBkMode(HDC DC);
-TColor SetBkColor(HDC DC, TColor Color);
-TColor GetBkColor(HDC DC);
-TColor SetTextColor(HDC DC, TColor Color);
-TColor GetTextColor(HDC DC);
-// Count < 0: the text up to its NUL. Returns the height of the text drawn (0 on failure).
-// DT_CALCRECT sets Rect's right and bottom to the text's extent and draws nothing.
-int DrawText(HDC DC, const char* Text, int Count, TRect* Rect, UINT Format);
-int DrawText(HDC DC, const AnsiString& Text, TRect* Rect, UINT Format);
-BOOL MoveToEx(HDC DC, int X, int Y, TPoint* Previous);
-BOOL LineTo(HDC DC, int X, int Y);
-TColor GetPixel(HDC DC, int X, int Y);
-TColor SetPixel(HDC DC, int X, int Y, TColor Color);
 
 // ---------------------------------------------------------------------------------------------
 // The canvas.
@@ -399,9 +337,6 @@ enum TPixelFormat : Byte {
   pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom
 };
 
-struct BitmapObject;
-using HBITMAP = BitmapObject*;
-
 // The picture is kept in the layout of a device-independent bitmap row by row (row 0 on top,
 // each row padded to 4 bytes): 1, 4 and 8 bits hold palette indexes (the high bits first), 15
 // bits are 5-5-5 and 16 bits 5-6-5 little-endian words, 24 bits blue-green-red, 32 bits
@@ -491,10 +426,6 @@ class TBitmap : public TPersistent {
   bool monochrome_ = false;
   std::unique_ptr<TCanvas> canvas_;
 };
-
-// A bitmap object of Planes planes and BitsPerPixel bits; only 1 plane of 1 bit is made.
-// Bits (rows of 16-bit words, top row first) may be null, giving all 0.
-HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPerPixel, const void* Bits);
 
 // A picture holder: its graphic is a bitmap. Loading chooses by file extension (".bmp").
 class TPicture : public TPersistent {
