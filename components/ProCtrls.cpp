@@ -16,8 +16,20 @@ void TProCustomListBox::SetHorzScrollExtent(std::uint32_t Value) {
   RecalcMaxWidth();
 }
 
-std::uint16_t TProCustomListBox::ItemWidth(const AnsiString& Text) {
-  return static_cast<std::uint16_t>(Canvas()->TextWidth(Text + "I") & 0xFFFF);
+std::uint16_t TProCustomListBox::ItemWidth(std::string_view Text) {
+  const TFont* font = Canvas()->Font();
+  if (font->Name() != FWidthsFontName || font->Height() != FWidthsFontHeight || font->Style() != FWidthsFontStyle) {
+    FWidths.Clear();
+    FWidthsFontName = font->Name();
+    FWidthsFontHeight = font->Height();
+    FWidthsFontStyle = font->Style();
+  }
+  return FWidths
+      .Get(Text,
+           [this](std::string_view t) {
+             return static_cast<std::uint16_t>(Canvas()->TextWidth(AnsiString(t) + "I") & 0xFFFF);
+           })
+      .value;
 }
 
 void TProCustomListBox::UpdateExtent() {
@@ -47,7 +59,7 @@ void TProCustomListBox::WndProc(TMessage& Message) {
       // The window first, so that the measuring canvas has the box's font.
       HandleNeeded();
       const char* text = reinterpret_cast<const char*>(Message.LParam);
-      std::uint16_t w = ItemWidth(text ? AnsiString(text) : AnsiString());
+      std::uint16_t w = ItemWidth(text ? std::string_view(text) : std::string_view());
       if (w > FMaxWidth) FMaxWidth = w;
       UpdateExtent();
       break;
@@ -63,6 +75,7 @@ void TProCustomListBox::WndProc(TMessage& Message) {
       break;
     }
     case LB_RESETCONTENT:
+      FWidths.Cleared();
       FMaxWidth = 0;
       UpdateExtent();
       break;

@@ -4,12 +4,15 @@
 // "I", in the box's font. It follows the list-box messages, so every way of changing the items
 // keeps it current: the widest width grows as items come, drops to 0 when the list is cleared,
 // and is measured afresh only when a widest item goes, the font changes or a property changes.
-// Widths and the extent count modulo 65536.
+// Widths and the extent count modulo 65536. Each text is measured once in a font: the widths
+// are kept (from one clearing of the list to the next) for a refill with much the same lines.
 //
 // The box's window is made when the extent is first set (at the first item): the box must have
 // a parent by then.
 #include <cstdint>
+#include <string_view>
 
+#include "platform/controls/ListBoxTextCache.h"
 #include "platform/controls/StdCtrls.h"
 
 class TProCustomListBox : public TCustomListBox {
@@ -31,11 +34,16 @@ class TProCustomListBox : public TCustomListBox {
   void CreateParams(TCreateParams& Params) override;
 
  private:
-  std::uint16_t ItemWidth(const AnsiString& Text);
+  std::uint16_t ItemWidth(std::string_view Text);
 
   bool FAutoHorzScroll = true;
   std::uint32_t FHorzScrollExtent = 0;
   std::uint16_t FMaxWidth = 0;
+  // Widths measured, in the measuring font named by the three fields after it.
+  TListBoxTextCache<std::uint16_t> FWidths;
+  AnsiString FWidthsFontName;
+  int FWidthsFontHeight = 0;
+  TFontStyles FWidthsFontStyle;
 };
 
 class TProListBox : public TProCustomListBox {

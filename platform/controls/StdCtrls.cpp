@@ -13,7 +13,11 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 
+#include "platform/controls/ListBoxTextCache.h"
 #include "platform/forms/QtBridge.h"
 #include "platform/rtl/Sjis.h"
 #include "platform/rtl/SysUtils.h"
@@ -475,6 +479,115 @@ void TButton::CMTextChanged(TMessage&) {
 // ---------------------------------------------------------------------------------------------
 // TCustomListBox
 
+namespace {
+// Sort keys of the texts added to a sorted box in updates. An entry also keeps its rank among the
+// lines of the last placing: two entries ranked in the same placing compare by their ranks.
+struct SortKeyValue {
+  AnsiTextSortKey key;
+  std::uint32_t placing = 0;  // 0: never placed
+  std::uint32_t rank = 0;     // the place of the first of its equal lines
+};
+
+class SortKeyCache {
+ public:
+  using Entry = TListBoxTextCache<SortKeyValue>::Entry;
+  Entry& Get(std::string_view Text) {
+    return cache_.Get(Text, [](std::string_view t) { return SortKeyValue{AnsiTextSortKey(AnsiString(t))}; });
+  }
+  void Cleared() { cache_.Cleared(); }
+
+  std::uint32_t lastPlacing = 0;
+
+ private:
+  TListBoxTextCache<SortKeyValue> cache_;
+};
+
+// The lines of a sorted box during an update: the items that stood when collecting began
+// (numbers below existing) and the lines added since (existing and up, in the order of adding),
+// kept in their sorted order as blocks of line numbers.
+struct SortedLines {
+  static constexpr size_t kBlock = 512;
+  static constexpr std::uint32_t kNoRank = UINT32_MAX;
+
+  size_t existing = 0;
+  std::vector<AnsiString> added;
+  std::vector<SortKeyCache::Entry*> entries;  // by line number
+  std::vector<std::uint32_t> ranks;           // by line number: from the last placing, or kNoRank
+  std::vector<std::vector<std::uint32_t>> blocks;
+
+  bool Active() const { return !blocks.empty(); }
+  size_t Count() const { return existing + added.size(); }
+  void Reset() { *this = SortedLines(); }
+
+  int Compare(std::uint32_t a, std::uint32_t b) const {
+    if (ranks[a] != kNoRank && ranks[b] != kNoRank) return ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
+    return entries[a]->value.key.Compare(entries[b]->value.key);
+  }
+
+  // Starts with the box's items; false when they are not in order (then each line must still be
+  // added at its place by a binary search). Room is made for as many more lines as Expected.
+  bool Begin(const std::vector<AnsiString>& items, SortKeyCache& cache, size_t expected) {
+    Reset();
+    added.reserve(expected);
+    entries.reserve(items.size() + expected);
+    ranks.reserve(items.size() + expected);
+    for (const AnsiString& s : items) {
+      Take(cache.Get(s), cache);
+      auto n = static_cast<std::uint32_t>(entries.size());
+      if (n > 1 && Compare(n - 2, n - 1) > 0) {
+        Reset();
+        return false;
+      }
+    }
+    existing = items.size();
+    for (size_t i = 0; i < existing; i += kBlock) {
+      std::vector<std::uint32_t>& b = blocks.emplace_back();
+      for (size_t j = i; j < std::min(existing, i + kBlock); ++j) b.push_back(static_cast<std::uint32_t>(j));
+    }
+    if (blocks.empty()) blocks.emplace_back();
+    return true;
+  }
+
+  // Puts a line after every line that does not sort after it; returns its place.
+  size_t Add(AnsiString s, SortKeyCache& cache) {
+    auto line = static_cast<std::uint32_t>(Count());
+    Take(cache.Get(s), cache);
+    added.push_back(std::move(s));
+    auto after = [&](std::uint32_t other) { return Compare(line, other) < 0; };
+    auto b = std::partition_point(blocks.begin(), blocks.end() - 1,
+                                  [&](const std::vector<std::uint32_t>& v) { return !after(v.back()); });
+    auto at = std::partition_point(b->begin(), b->end(), [&](std::uint32_t other) { return !after(other); });
+    size_t place = static_cast<size_t>(at - b->begin());
+    for (auto i = blocks.begin(); i != b; ++i) place += i->size();
+    b->insert(at, line);
+    if (b->size() >= 2 * kBlock) {
+      std::vector<std::uint32_t> upper(b->begin() + kBlock, b->end());
+      b->resize(kBlock);
+      blocks.insert(b + 1, std::move(upper));
+    }
+    return place;
+  }
+
+  // Ranks the lines in their order as a new placing (equal lines share the first one's place).
+  void Rank(SortKeyCache& cache) {
+    std::uint32_t placing = ++cache.lastPlacing, place = 0, rank = 0, previous = 0;
+    for (const auto& block : blocks)
+      for (std::uint32_t line : block) {
+        if (place == 0 || Compare(previous, line) != 0) rank = place;
+        entries[line]->value.placing = placing;
+        entries[line]->value.rank = rank;
+        previous = line;
+        ++place;
+      }
+  }
+
+ private:
+  void Take(SortKeyCache::Entry& e, const SortKeyCache& cache) {
+    entries.push_back(&e);
+    ranks.push_back(e.value.placing != 0 && e.value.placing == cache.lastPlacing ? e.value.rank : kNoRank);
+  }
+};
+}  // namespace
 struct TCustomListBox::Model : QAbstractListModel {
   explicit Model(TCustomListBox* box) : box_(box), selection(this) {}
 
@@ -500,10 +613,12 @@ struct TCustomListBox::Model : QAbstractListModel {
     items.erase(items.begin() + row);
     endRemoveRows();
   }
-  void Reset(std::vector<AnsiString> v) {
+  // Gives back the lines it held.
+  std::vector<AnsiString> Reset(std::vector<AnsiString> v) {
     beginResetModel();
-    items = std::move(v);
+    items.swap(v);
     endResetModel();
+    return v;
   }
   void Relayout() {
     emit layoutAboutToBeChanged();
@@ -513,11 +628,53 @@ struct TCustomListBox::Model : QAbstractListModel {
   TCustomListBox* box_;
   std::vector<AnsiString> items;
   QItemSelectionModel selection;
+  SortKeyCache keys;
+  SortedLines collected;
+  std::vector<AnsiString> spare;  // lines cleared in this update, whose storage the lines added take
+  bool collectRefused = false;    // this update adds one by one
+  bool placePosted = false;
 };
+
+void TCustomListBox::PlaceCollectedLines() {
+  Model& m = *FModel;
+  if (!m.collected.Active()) return;
+  SortedLines lines = std::move(m.collected);
+  m.collected.Reset();
+  lines.Rank(m.keys);
+  QModelIndex cur = m.selection.currentIndex();
+  int selected = cur.isValid() && m.selection.isSelected(cur) ? cur.row() : -1;
+  int selectedAt = -1;
+  std::vector<AnsiString> items;
+  items.reserve(lines.Count());
+  for (const auto& block : lines.blocks)
+    for (std::uint32_t line : block) {
+      if (line < lines.existing) {
+        if (static_cast<int>(line) == selected) selectedAt = static_cast<int>(items.size());
+        items.push_back(std::move(m.items[line]));
+      } else {
+        items.push_back(std::move(lines.added[line - lines.existing]));
+      }
+    }
+  QListView* v = View();
+  int top = v ? v->verticalScrollBar()->value() : 0;
+  FSelecting = true;
+  m.Reset(std::move(items));
+  if (selectedAt >= 0) m.selection.setCurrentIndex(m.index(selectedAt), QItemSelectionModel::ClearAndSelect);
+  if (v) v->verticalScrollBar()->setValue(top);
+  FSelecting = false;
+}
+
+void TListBoxStrings::SetUpdateState(bool Updating) {
+  if (Updating) return;
+  box_->FModel->collectRefused = false;
+  box_->FModel->spare = {};
+  box_->PlaceCollectedLines();
+}
 
 int TListBoxStrings::Count() const { return static_cast<int>(box_->Perform(LB_GETCOUNT, 0, 0)); }
 
 AnsiString TListBoxStrings::Get(int Index) const {
+  box_->PlaceCollectedLines();
   const auto& items = box_->FModel->items;
   if (Index < 0 || Index >= static_cast<int>(items.size())) ListIndexError(Index);
   return items[static_cast<size_t>(Index)];
@@ -577,6 +734,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
 
 QWidget* TCustomListBox::CreateWidget(QWidget* ParentWidget, const TCreateParams& Params) {
   FHorzScroll = (Params.Style & WS_HSCROLL) != 0;
+  FModel->placePosted = false;  // a placing posted for an earlier view went with it
   auto* v = new QListView(ParentWidget);
   v->setModel(FModel.get());
   v->setSelectionModel(&FModel->selection);
@@ -626,6 +784,7 @@ void TCustomListBox::SetItems(const TStrings* Value) {
 
 void TCustomListBox::SetSorted(bool Value) {
   if (Value == FSorted) return;
+  PlaceCollectedLines();
   FSorted = Value;
   if (!Value) return;
   std::vector<AnsiString> v = FModel->items;
@@ -657,6 +816,17 @@ void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
 
 void TCustomListBox::Dispatch(TMessage& Message) {
   Model& m = *FModel;
+  switch (Message.Msg) {
+    // These neither read nor change the items: collected lines may wait.
+    case LB_ADDSTRING:
+    case LB_RESETCONTENT:
+    case LB_GETCOUNT:
+    case LB_SETHORIZONTALEXTENT:
+    case LB_GETHORIZONTALEXTENT:
+    case LB_SETITEMHEIGHT:
+    case LB_GETITEMHEIGHT: break;
+    default: PlaceCollectedLines();
+  }
   int count = static_cast<int>(m.items.size());
   auto text = [&Message] {
     const char* p = reinterpret_cast<const char*>(Message.LParam);
@@ -669,6 +839,29 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       if (TComponent::Exists(this)) DblClick();
       return;
     case LB_ADDSTRING: {
+      if (FSorted && FItems->UpdateCount() > 0 && !m.collectRefused) {
+        if (!m.collected.Active() && !m.collected.Begin(m.items, m.keys, m.spare.size())) m.collectRefused = true;
+        if (m.collected.Active()) {
+          AnsiString s;
+          if (!m.spare.empty()) {
+            s = std::move(m.spare.back());
+            m.spare.pop_back();
+          }
+          const char* p = reinterpret_cast<const char*>(Message.LParam);
+          s.assign(p ? p : "");
+          Message.Result = static_cast<LRESULT>(m.collected.Add(std::move(s), m.keys));
+          // Lines left collected by an update that never ends are shown once the event loop runs.
+          if (QListView* v = View(); v && !m.placePosted) {
+            m.placePosted = true;
+            QTimer::singleShot(0, v, [this, v] {
+              if (!TComponent::Exists(this) || View() != v) return;
+              FModel->placePosted = false;
+              PlaceCollectedLines();
+            });
+          }
+          return;
+        }
+      }
       AnsiString s = text();
       int row = count;
       if (FSorted)
@@ -706,13 +899,19 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       return;
     }
     case LB_RESETCONTENT:
+      m.collected.Reset();
+      m.collectRefused = false;
+      m.keys.Cleared();
       FSelecting = true;
       m.selection.clear();
-      m.Reset({});
+      if (FSorted && FItems->UpdateCount() > 0)
+        m.spare = m.Reset({});
+      else
+        m.Reset({});
       FSelecting = false;
       FTopIndex = 0;
       return;
-    case LB_GETCOUNT: Message.Result = count; return;
+    case LB_GETCOUNT: Message.Result = m.collected.Active() ? static_cast<LRESULT>(m.collected.Count()) : count; return;
     case LB_GETTEXTLEN: {
       int row = static_cast<int>(static_cast<std::intptr_t>(Message.WParam));
       Message.Result = row >= 0 && row < count ? static_cast<LRESULT>(m.items[static_cast<size_t>(row)].size()) : LB_ERR;

@@ -209,7 +209,10 @@ class TButton : public TWinControl {
 // List box. Its item operations are list-box messages (LB_ADDSTRING, LB_INSERTSTRING,
 // LB_DELETESTRING, LB_RESETCONTENT, LB_SETHORIZONTALEXTENT …) that go through WndProc, so a
 // derived class sees each before the list changes. A sorted box inserts each added line at
-// its place by the locale's comparison with letter case ignored.
+// its place by the locale's comparison with letter case ignored. While the items are in an
+// update (Items()->BeginUpdate() … EndUpdate()), a sorted box collects the added lines and
+// places them all at the end, in the order adding each at its place gives; reading the items
+// meanwhile places them first.
 
 class TCustomListBox;
 
@@ -225,6 +228,9 @@ class TListBoxStrings : public TStrings {
   void Delete(int Index) override;
   void Clear() override;
   int IndexOf(const AnsiString& S) const override;
+
+ protected:
+  void SetUpdateState(bool Updating) override;
 
  private:
   TCustomListBox* box_;
@@ -272,6 +278,8 @@ class TCustomListBox : public TWinControl {
   friend class TListBoxStrings;
   struct Model;
   void ApplyGeometryHints();
+  // Places the lines collected in an update, if any.
+  void PlaceCollectedLines();
   std::unique_ptr<TListBoxStrings> FItems;
   std::unique_ptr<Model> FModel;
   std::unique_ptr<TCanvas> FCanvas;

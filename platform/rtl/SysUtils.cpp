@@ -173,6 +173,29 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
   return SjisToQString(a).toCaseFolded() == SjisToQString(b).toCaseFolded();
 }
 
+struct AnsiTextSortKey::Collated {
+  QCollatorSortKey key;
+};
+
+AnsiTextSortKey::AnsiTextSortKey(const AnsiString& Text)
+    : text_(Text), collated_(std::make_unique<Collated>(Collated{UserCollator().sortKey(SjisToQString(Text).toCaseFolded())})) {}
+
+AnsiTextSortKey::~AnsiTextSortKey() = default;
+AnsiTextSortKey::AnsiTextSortKey(AnsiTextSortKey&&) noexcept = default;
+AnsiTextSortKey& AnsiTextSortKey::operator=(AnsiTextSortKey&&) noexcept = default;
+
+int AnsiTextSortKey::Compare(const AnsiTextSortKey& Other) const {
+  int c = collated_->key.compare(Other.collated_->key);
+  if (c != 0) return c < 0 ? -1 : 1;
+  if (text_ == Other.text_) return 0;
+  // The collator sees no difference: the folded texts decide, as in AnsiCompareText (rare, so
+  // they are not kept).
+  QString fa = SjisToQString(text_).toCaseFolded();
+  QString fb = SjisToQString(Other.text_).toCaseFolded();
+  if (fa == fb) return 0;
+  return fa < fb ? -1 : 1;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,25 @@ AnsiString IntToStr(long long value);
 // Case-blind comparison by the user's locale (case folded, then collated); 0 when equal.
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
+
+// AnsiCompareText's order prepared once for a text (converted, case folded, collated), for
+// sorting many texts: Compare gives the sign AnsiCompareText would give for the two texts.
+class AnsiTextSortKey {
+ public:
+  explicit AnsiTextSortKey(const AnsiString& Text);
+  ~AnsiTextSortKey();
+  AnsiTextSortKey(AnsiTextSortKey&&) noexcept;
+  AnsiTextSortKey& operator=(AnsiTextSortKey&&) noexcept;
+
+  const AnsiString& Text() const { return text_; }
+  int Compare(const AnsiTextSortKey& Other) const;
+
+ private:
+  struct Collated;
+  AnsiString text_;
+  std::unique_ptr<Collated> collated_;
+};
+
 // Case-blind for the single-byte letters A to Z only; every other byte must be equal, the second
 // byte of a double-byte character included.
 bool SameText(std::string_view a, std::string_view b);

@@ -190,3 +190,88 @@ TEST_F(ProListBoxFixture, LoadedFromADescriptionWithAHorizontalScrollBar) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
+
+namespace {
+// Two sorted boxes alike: one filled one line at a time, the other in an update.
+struct TwinBoxes {
+  TForm form{nullptr};
+  TProListBox* one;
+  TProListBox* batch;
+  TwinBoxes() {
+    for (TProListBox** b : {&one, &batch}) {
+      *b = new TProListBox(&form);
+      (*b)->SetParent(&form);
+      (*b)->SetBounds(0, 0, 120, 80);
+      (*b)->SetSorted(true);
+      (*b)->SetHorzScrollExtent(5);
+    }
+  }
+  void Fill(const std::vector<AnsiString>& lines, bool clear) {
+    if (clear) one->Items()->Clear();
+    for (const AnsiString& s : lines) one->Items()->Add(s);
+    batch->Items()->BeginUpdate();
+    if (clear) batch->Items()->Clear();
+    for (const AnsiString& s : lines) batch->Items()->Add(s);
+    batch->Items()->EndUpdate();
+  }
+  std::vector<AnsiString> Lines(TProListBox* b) const {
+    std::vector<AnsiString> v;
+    for (int i = 0; i < b->Items()->Count(); ++i) v.push_back(b->Items()->Get(i));
+    return v;
+  }
+};
+}  // namespace
+
+TEST_F(ProListBoxFixture, ABatchSetsTheExtentOfAddingOneByOne) {
+  // Narrow, wide, middle as in adding one by one: the extent is that of the widest.
+  int w = Width(wide_);
+  TStrings* items = box_->Items();
+  items->BeginUpdate();
+  for (const AnsiString& s : {narrow_, wide_, middle_}) items->Add(s);
+  items->EndUpdate();
+  EXPECT_EQ(box_->HorizontalExtent(), static_cast<int>(kFixed + w));
+  EXPECT_EQ(box_->sent.back(), kFixed + w);
+  // Deleting the widest measures the rest, as it placed them.
+  items->Delete(items->IndexOf(wide_));
+  EXPECT_EQ(box_->sent.back(), kFixed + Width(middle_));
+}
+
+TEST(ProListBoxBatch, RefillsGiveTheLinesAndExtentOfAddingOneByOne) {
+  TwinBoxes t;
+  const std::vector<std::vector<const char*>> fills = {
+      {"2001年04月11日[山田年休]", "2001年04月11日[Yamada年休]", "2001年04月11日[yamada年休]", "2001年04月09日[ﾔﾏﾀﾞ出張]",
+       "2001年04月11日[山田年休]"},
+      // The same lines again and a longer one, then without it: the kept widths must not keep it wide.
+      {"2001年04月11日[yamada年休]", "2001年04月11日[山田年休]", "2001年04月11日[Yamada年休]",
+       "2001年04月11日[佐藤午前半休のあと出張]", "2001年04月09日[ﾔﾏﾀﾞ出張]"},
+      {"2001年04月11日[yamada年休]", "2001年04月11日[山田年休]", "2001年04月09日[ﾔﾏﾀﾞ出張]"},
+      {},
+  };
+  for (size_t i = 0; i < fills.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<AnsiString> lines;
+    for (const char* s : fills[i]) lines.push_back(Utf8ToSjis(s));
+    t.Fill(lines, true);
+    EXPECT_EQ(t.Lines(t.batch), t.Lines(t.one));
+    EXPECT_EQ(t.batch->HorizontalExtent(), t.one->HorizontalExtent());
+  }
+  EXPECT_EQ(t.batch->HorizontalExtent(), 5);
+}
+
+TEST(ProListBoxBatch, KeptWidthsGiveWayToANewFont) {
+  TwinBoxes t;
+  std::vector<AnsiString> lines = {"ab"_sj, "2001年04月11日[山田年休]"_sj, "abcdef"_sj};
+  t.Fill(lines, true);
+  int before = t.batch->HorizontalExtent();
+  // The box's font, and the measuring canvas's font set on its own.
+  t.one->Font()->SetSize(t.one->Font()->Size() * 2);
+  t.batch->Font()->SetSize(t.batch->Font()->Size() * 2);
+  t.Fill(lines, true);
+  EXPECT_GT(t.batch->HorizontalExtent(), before);
+  EXPECT_EQ(t.batch->HorizontalExtent(), t.one->HorizontalExtent());
+  t.batch->Canvas()->Font()->SetSize(t.batch->Font()->Size() * 2);
+  t.batch->RecalcMaxWidth();
+  TCanvas c;
+  c.SetFont(t.batch->Canvas()->Font());
+  EXPECT_EQ(t.batch->HorizontalExtent(), 5 + c.TextWidth("2001年04月11日[山田年休]I"_sj));
+}
