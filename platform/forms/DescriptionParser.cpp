@@ -9,7 +9,8 @@ using streaming_detail::ObjectNode;
 namespace {
 class Parser {
  public:
-  Parser(const std::string& text, const TReader& reader) : s_(text), reader_(reader) {}
+  Parser(const std::string& Text, const TReader& Reader, bool Utf8Strings)
+      : s_(Text), reader_(Reader), utf8Strings_(Utf8Strings) {}
 
   ObjectNode ParseRoot() {
     SkipSpace();
@@ -109,7 +110,9 @@ class Parser {
   ObjectNode ParseObject() {
     Nest nest(*this);
     ObjectNode node;
+    SkipSpace();
     node.Line = line_;
+    node.Start = pos_;
     if (!Keyword("object") && !Keyword("inherited") && !Keyword("inline")) Error("object がありません"_sj);
     AnsiString first = Ident(false);
     if (Take(':')) {
@@ -118,29 +121,38 @@ class Parser {
     } else {
       node.ClassName = first;
     }
-    ParseBody(node.Props, &node.Children);
+    ParseBody(node.Props, &node);
     return node;
   }
 
-  // Properties (and, for objects, nested objects) up to "end".
-  void ParseBody(std::vector<TPropertyAssignment>& props, std::vector<ObjectNode>* children) {
+  // Properties (and, for an object, nested objects) up to "end".
+  void ParseBody(std::vector<TPropertyAssignment>& props, ObjectNode* node) {
+    bool propsEnded = false;
     for (;;) {
       SkipSpace();
       if (pos_ >= s_.size()) Error("end がありません"_sj);
       size_t save = pos_;
       int saveLine = line_;
-      if (Keyword("end")) return;
-      if (children && (Keyword("object") || Keyword("inherited") || Keyword("inline"))) {
+      if (Keyword("end")) {
+        if (node && !propsEnded) node->PropsEnd = save;
+        return;
+      }
+      if (node && (Keyword("object") || Keyword("inherited") || Keyword("inline"))) {
         pos_ = save;
         line_ = saveLine;
-        children->push_back(ParseObject());
+        if (!propsEnded) node->PropsEnd = save;
+        propsEnded = true;
+        node->Children.push_back(ParseObject());
         continue;
       }
       TPropertyAssignment a;
       a.Line = line_;
       a.Name = Ident(true);
       Expect('=');
+      SkipSpace();
+      size_t valueStart = pos_;
       a.Value = ParseValue();
+      if (node) node->ValueSpans.emplace_back(valueStart, pos_);
       props.push_back(std::move(a));
     }
   }
@@ -210,6 +222,10 @@ class Parser {
     if (c == '\'' || c == '#') {
       v.Kind = vaString;
       std::string utf8 = StringParts();
+      if (utf8Strings_) {
+        v.Str = std::move(utf8);
+        return v;
+      }
       try {
         v.Str = Utf8ToSjis(utf8);
       } catch (const Exception& e) {
@@ -344,12 +360,14 @@ class Parser {
 
   const std::string& s_;
   const TReader& reader_;
+  bool utf8Strings_;
   size_t pos_ = 0;
   int line_ = 1;
   int depth_ = 0;
 };
 }  // namespace
 
-ObjectNode streaming_detail::ParseDescription(const std::string& Utf8Text, const TReader& Reader) {
-  return Parser(Utf8Text, Reader).ParseRoot();
+ObjectNode streaming_detail::ParseDescription(const std::string& Utf8Text, const TReader& Reader,
+                                              bool Utf8Strings) {
+  return Parser(Utf8Text, Reader, Utf8Strings).ParseRoot();
 }
