@@ -36,6 +36,10 @@ TShiftState KeyShiftState();
 
 // Takes a child's window out of its parent's window, hidden.
 void DetachWindow(HWND Wnd);
+// Brings a top-level window to the front where the platform can.
+void RaiseWindow(HWND Wnd);
+// The size of the primary screen (0 x 0 without one).
+TSize PrimaryScreenSize();
 
 // The Shift-JIS message of an error: an Exception's own, else what() read as UTF-8.
 AnsiString MessageOf(const std::exception& E);

@@ -131,6 +131,10 @@ class TCustomForm : public TCustomControl {
   void QtClose();
   void SetWindowFocus();
   void DoActivate();
+  // The window's side (platform/forms/qt).
+  void UpdateWindowIcon();
+  void ExitModalLoop();
+  void FocusControlWidget(TWinControl* Control);
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

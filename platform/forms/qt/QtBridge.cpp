@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/forms/Forms.h"
@@ -78,6 +79,11 @@ void SetOverrideCursor(TCursor Cursor, bool Replace) {
 }
 
 void RestoreOverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+TSize PrimaryScreenSize() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? TSize{s->geometry().width(), s->geometry().height()} : TSize{};
+}
 
 void DetachWindow(HWND Wnd) {
   Wnd->hide();
