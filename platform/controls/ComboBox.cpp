@@ -16,17 +16,17 @@ using forms_detail::SetBaseColor;
 using controls_detail::SjisValidator;
 using controls_detail::WithoutLineBreaks;
 
-int TComboBoxStrings::Count() const { return static_cast<int>(combo_->FList.size()); }
+int TComboBoxStrings::Count() const { return static_cast<int>(FCombo->FList.size()); }
 
 AnsiString TComboBoxStrings::Get(int Index) const {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  return combo_->FList[static_cast<size_t>(Index)];
+  return FCombo->FList[static_cast<size_t>(Index)];
 }
 
 void TComboBoxStrings::Put(int Index, const AnsiString& S) {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  combo_->FList[static_cast<size_t>(Index)] = S;
-  if (QComboBox* c = combo_->Combo()) {
+  FCombo->FList[static_cast<size_t>(Index)] = S;
+  if (QComboBox* c = FCombo->Combo()) {
     QSignalBlocker b(c);
     c->setItemText(Index, SjisToQString(S));
   }
@@ -34,27 +34,27 @@ void TComboBoxStrings::Put(int Index, const AnsiString& S) {
 
 void TComboBoxStrings::Insert(int Index, const AnsiString& S) {
   if (Index < 0 || Index > Count()) ListIndexError(Index);
-  combo_->FList.insert(combo_->FList.begin() + Index, S);
-  int& sel = combo_->FItemIndex;
+  FCombo->FList.insert(FCombo->FList.begin() + Index, S);
+  int& sel = FCombo->FItemIndex;
   if (sel >= Index) ++sel;
-  combo_->SyncWidgetItems();
+  FCombo->SyncWidgetItems();
 }
 
 void TComboBoxStrings::Delete(int Index) {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  combo_->FList.erase(combo_->FList.begin() + Index);
-  int& sel = combo_->FItemIndex;
+  FCombo->FList.erase(FCombo->FList.begin() + Index);
+  int& sel = FCombo->FItemIndex;
   if (sel == Index)
     sel = -1;
   else if (sel > Index)
     --sel;
-  combo_->SyncWidgetItems();
+  FCombo->SyncWidgetItems();
 }
 
 void TComboBoxStrings::Clear() {
-  combo_->FList.clear();
-  combo_->FItemIndex = -1;
-  combo_->SyncWidgetItems();
+  FCombo->FList.clear();
+  FCombo->FItemIndex = -1;
+  FCombo->SyncWidgetItems();
 }
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)

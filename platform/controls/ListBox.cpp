@@ -48,42 +48,42 @@ void TCustomListBox::PlaceCollectedLines() {
 
 void TListBoxStrings::SetUpdateState(bool Updating) {
   if (Updating) return;
-  box_->FModel->collectRefused = false;
-  box_->FModel->spare = {};
-  box_->PlaceCollectedLines();
+  FBox->FModel->collectRefused = false;
+  FBox->FModel->spare = {};
+  FBox->PlaceCollectedLines();
 }
 
-int TListBoxStrings::Count() const { return static_cast<int>(box_->Perform(LB_GETCOUNT, 0, 0)); }
+int TListBoxStrings::Count() const { return static_cast<int>(FBox->Perform(LB_GETCOUNT, 0, 0)); }
 
 AnsiString TListBoxStrings::Get(int Index) const {
-  box_->PlaceCollectedLines();
-  const auto& items = box_->FModel->items;
+  FBox->PlaceCollectedLines();
+  const auto& items = FBox->FModel->items;
   if (Index < 0 || Index >= static_cast<int>(items.size())) ListIndexError(Index);
   return items[static_cast<size_t>(Index)];
 }
 
 void TListBoxStrings::Put(int Index, const AnsiString& S) {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
-  int selected = box_->ItemIndex();
+  int selected = FBox->ItemIndex();
   Delete(Index);
   Insert(Index, S);
-  if (selected == Index) box_->SetItemIndex(Index);
+  if (selected == Index) FBox->SetItemIndex(Index);
 }
 
 int TListBoxStrings::Add(const AnsiString& S) {
-  LRESULT r = box_->Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
+  LRESULT r = FBox->Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
   if (r < 0) throw EListError("ﾘｽﾄに項目を追加できません"_sj);
   return static_cast<int>(r);
 }
 
 void TListBoxStrings::Insert(int Index, const AnsiString& S) {
-  LRESULT r = box_->Perform(LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
+  LRESULT r = FBox->Perform(LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
   if (r < 0) ListIndexError(Index);
 }
 
-void TListBoxStrings::Delete(int Index) { box_->Perform(LB_DELETESTRING, static_cast<WPARAM>(Index), 0); }
+void TListBoxStrings::Delete(int Index) { FBox->Perform(LB_DELETESTRING, static_cast<WPARAM>(Index), 0); }
 
-void TListBoxStrings::Clear() { box_->Perform(LB_RESETCONTENT, 0, 0); }
+void TListBoxStrings::Clear() { FBox->Perform(LB_RESETCONTENT, 0, 0); }
 
 int TListBoxStrings::IndexOf(const AnsiString& S) const { return TStrings::IndexOf(S); }
 

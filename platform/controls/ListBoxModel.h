@@ -26,14 +26,14 @@ class SortKeyCache {
  public:
   using Entry = TListBoxTextCache<SortKeyValue>::Entry;
   Entry& Get(std::string_view Text) {
-    return cache_.Get(Text, [](std::string_view t) { return SortKeyValue{AnsiTextSortKey(AnsiString(t))}; });
+    return FCache.Get(Text, [](std::string_view t) { return SortKeyValue{AnsiTextSortKey(AnsiString(t))}; });
   }
-  void Cleared() { cache_.Cleared(); }
+  void Cleared() { FCache.Cleared(); }
 
   std::uint32_t lastPlacing = 0;
 
  private:
-  TListBoxTextCache<SortKeyValue> cache_;
+  TListBoxTextCache<SortKeyValue> FCache;
 };
 
 // The lines of a sorted box during an update: the items that stood when collecting began
@@ -125,7 +125,7 @@ struct SortedLines {
 
 // The lines of a list box, as its view shows them.
 struct TCustomListBox::Model : QAbstractListModel {
-  explicit Model(TCustomListBox* box) : box_(box), selection(this) {}
+  explicit Model(TCustomListBox* box) : FBox(box), selection(this) {}
 
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(items.size());
@@ -133,7 +133,7 @@ struct TCustomListBox::Model : QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= static_cast<int>(items.size())) return {};
     if (role == Qt::DisplayRole) return SjisToQString(items[static_cast<size_t>(index.row())]);
-    if (role == Qt::SizeHintRole) return QSize(box_->FHorzScroll ? std::max(1, box_->FHorzExtent) : 1, box_->FItemHeight);
+    if (role == Qt::SizeHintRole) return QSize(FBox->FHorzScroll ? std::max(1, FBox->FHorzExtent) : 1, FBox->FItemHeight);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
   }
@@ -161,7 +161,7 @@ struct TCustomListBox::Model : QAbstractListModel {
     emit layoutChanged();
   }
 
-  TCustomListBox* box_;
+  TCustomListBox* FBox;
   std::vector<AnsiString> items;
   QItemSelectionModel selection;
   controls_detail::SortKeyCache keys;

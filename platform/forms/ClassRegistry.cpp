@@ -107,23 +107,23 @@ const TClassInfo* ClassInfoOf(const TPersistent* Instance) {
 // Published tables.
 
 std::any TPublishedTable::FindMethod(const AnsiString& Name) const {
-  for (const MethodEntry& m : methods_)
+  for (const MethodEntry& m : FMethods)
     if (AnsiSameText(m.Name, Name)) return m.Fn;
   return {};
 }
 
 bool TPublishedTable::HasField(const AnsiString& Name) const {
-  for (const FieldEntry& f : fields_)
+  for (const FieldEntry& f : FFields)
     if (AnsiSameText(f.Name, Name)) return true;
   return false;
 }
 
 void TPublishedTable::ForEachField(const std::function<void(const AnsiString&, const TComponent*)>& Fn) const {
-  for (const FieldEntry& f : fields_) Fn(f.Name, f.Get());
+  for (const FieldEntry& f : FFields) Fn(f.Name, f.Get());
 }
 
 bool TPublishedTable::BindField(const AnsiString& Name, TComponent* Component) {
-  for (FieldEntry& f : fields_)
+  for (FieldEntry& f : FFields)
     if (AnsiSameText(f.Name, Name)) {
       if (!f.Set(Component)) throw EReadError(Format("フィールド %s の型がコンポーネントに合いません"_sj, Name));
       return true;
@@ -132,6 +132,6 @@ bool TPublishedTable::BindField(const AnsiString& Name, TComponent* Component) {
 }
 
 void TPublishedTable::ClearReferences(const TComponent* Component) {
-  for (FieldEntry& f : fields_)
+  for (FieldEntry& f : FFields)
     if (f.Get() == Component) f.Set(nullptr);
 }

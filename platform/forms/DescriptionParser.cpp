@@ -10,44 +10,44 @@ namespace {
 class Parser {
  public:
   Parser(const std::string& Text, const TReader& Reader, bool Utf8Strings)
-      : s_(Text), reader_(Reader), utf8Strings_(Utf8Strings) {}
+      : FText(Text), FReader(Reader), FUtf8Strings(Utf8Strings) {}
 
   ObjectNode ParseRoot() {
     SkipSpace();
     ObjectNode root = ParseObject();
     SkipSpace();
-    if (pos_ < s_.size()) Error("end の後に記述があります"_sj);
+    if (FPos < FText.size()) Error("end の後に記述があります"_sj);
     return root;
   }
 
  private:
-  [[noreturn]] void Error(const AnsiString& message) const { reader_.Error(line_, message); }
+  [[noreturn]] void Error(const AnsiString& message) const { FReader.Error(FLine, message); }
 
   // One more level of objects, lists and collections while it lives.
   class Nest {
    public:
-    explicit Nest(Parser& p) : p_(p) {
-      if (p_.depth_ >= MaxNestingDepth) p_.Error("入れ子が深すぎます"_sj);
-      ++p_.depth_;
+    explicit Nest(Parser& p) : FParser(p) {
+      if (FParser.FDepth >= MaxNestingDepth) FParser.Error("入れ子が深すぎます"_sj);
+      ++FParser.FDepth;
     }
-    ~Nest() { --p_.depth_; }
+    ~Nest() { --FParser.FDepth; }
     Nest(const Nest&) = delete;
     Nest& operator=(const Nest&) = delete;
 
    private:
-    Parser& p_;
+    Parser& FParser;
   };
 
   void SkipSpace() {
-    while (pos_ < s_.size()) {
-      char c = s_[pos_];
+    while (FPos < FText.size()) {
+      char c = FText[FPos];
       if (c == '\n') {
-        ++line_;
-        ++pos_;
+        ++FLine;
+        ++FPos;
       } else if (c == ' ' || c == '\t' || c == '\r') {
-        ++pos_;
-      } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
-        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+        ++FPos;
+      } else if (c == '/' && FPos + 1 < FText.size() && FText[FPos + 1] == '/') {
+        while (FPos < FText.size() && FText[FPos] != '\n') ++FPos;
       } else {
         break;
       }
@@ -59,49 +59,49 @@ class Parser {
 
   bool PeekIdent() {
     SkipSpace();
-    return pos_ < s_.size() && IdentStart(s_[pos_]);
+    return FPos < FText.size() && IdentStart(FText[FPos]);
   }
 
   // An identifier, dots allowed between parts when Dotted.
   AnsiString Ident(bool dotted) {
     SkipSpace();
-    if (pos_ >= s_.size() || !IdentStart(s_[pos_])) Error("識別子がありません"_sj);
-    size_t start = pos_;
+    if (FPos >= FText.size() || !IdentStart(FText[FPos])) Error("識別子がありません"_sj);
+    size_t start = FPos;
     for (;;) {
-      while (pos_ < s_.size() && IdentChar(s_[pos_])) ++pos_;
-      if (dotted && pos_ + 1 < s_.size() && s_[pos_] == '.' && IdentStart(s_[pos_ + 1])) {
-        ++pos_;
+      while (FPos < FText.size() && IdentChar(FText[FPos])) ++FPos;
+      if (dotted && FPos + 1 < FText.size() && FText[FPos] == '.' && IdentStart(FText[FPos + 1])) {
+        ++FPos;
         continue;
       }
       break;
     }
-    return s_.substr(start, pos_ - start);
+    return FText.substr(start, FPos - start);
   }
 
   bool Keyword(const char* word) {
     SkipSpace();
     size_t n = std::char_traits<char>::length(word);
-    if (s_.size() - pos_ < n) return false;
+    if (FText.size() - FPos < n) return false;
     for (size_t i = 0; i < n; ++i) {
-      char a = s_[pos_ + i], b = word[i];
+      char a = FText[FPos + i], b = word[i];
       if (a >= 'A' && a <= 'Z') a += 0x20;
       if (a != b) return false;
     }
-    if (pos_ + n < s_.size() && IdentChar(s_[pos_ + n])) return false;
-    pos_ += n;
+    if (FPos + n < FText.size() && IdentChar(FText[FPos + n])) return false;
+    FPos += n;
     return true;
   }
 
   void Expect(char c) {
     SkipSpace();
-    if (pos_ >= s_.size() || s_[pos_] != c) Error(Format("'%s' がありません"_sj, AnsiString(1, c)));
-    ++pos_;
+    if (FPos >= FText.size() || FText[FPos] != c) Error(Format("'%s' がありません"_sj, AnsiString(1, c)));
+    ++FPos;
   }
 
   bool Take(char c) {
     SkipSpace();
-    if (pos_ < s_.size() && s_[pos_] == c) {
-      ++pos_;
+    if (FPos < FText.size() && FText[FPos] == c) {
+      ++FPos;
       return true;
     }
     return false;
@@ -111,8 +111,8 @@ class Parser {
     Nest nest(*this);
     ObjectNode node;
     SkipSpace();
-    node.Line = line_;
-    node.Start = pos_;
+    node.Line = FLine;
+    node.Start = FPos;
     if (!Keyword("object") && !Keyword("inherited") && !Keyword("inline")) Error("object がありません"_sj);
     AnsiString first = Ident(false);
     if (Take(':')) {
@@ -130,29 +130,29 @@ class Parser {
     bool propsEnded = false;
     for (;;) {
       SkipSpace();
-      if (pos_ >= s_.size()) Error("end がありません"_sj);
-      size_t save = pos_;
-      int saveLine = line_;
+      if (FPos >= FText.size()) Error("end がありません"_sj);
+      size_t save = FPos;
+      int saveLine = FLine;
       if (Keyword("end")) {
         if (node && !propsEnded) node->PropsEnd = save;
         return;
       }
       if (node && (Keyword("object") || Keyword("inherited") || Keyword("inline"))) {
-        pos_ = save;
-        line_ = saveLine;
+        FPos = save;
+        FLine = saveLine;
         if (!propsEnded) node->PropsEnd = save;
         propsEnded = true;
         node->Children.push_back(ParseObject());
         continue;
       }
       TPropertyAssignment a;
-      a.Line = line_;
+      a.Line = FLine;
       a.Name = Ident(true);
       Expect('=');
       SkipSpace();
-      size_t valueStart = pos_;
+      size_t valueStart = FPos;
       a.Value = ParseValue();
-      if (node) node->ValueSpans.emplace_back(valueStart, pos_);
+      if (node) node->ValueSpans.emplace_back(valueStart, FPos);
       props.push_back(std::move(a));
     }
   }
@@ -168,47 +168,47 @@ class Parser {
     for (;;) {
       SkipSpace();
       bool any = false;
-      while (pos_ < s_.size() && (s_[pos_] == '\'' || s_[pos_] == '#')) {
+      while (FPos < FText.size() && (FText[FPos] == '\'' || FText[FPos] == '#')) {
         any = true;
-        if (s_[pos_] == '\'') {
-          ++pos_;
+        if (FText[FPos] == '\'') {
+          ++FPos;
           for (;;) {
-            if (pos_ >= s_.size() || s_[pos_] == '\n') Error("文字列が閉じていません"_sj);
-            if (s_[pos_] == '\'') {
-              if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+            if (FPos >= FText.size() || FText[FPos] == '\n') Error("文字列が閉じていません"_sj);
+            if (FText[FPos] == '\'') {
+              if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
                 utf8 += '\'';
-                pos_ += 2;
+                FPos += 2;
                 continue;
               }
-              ++pos_;
+              ++FPos;
               break;
             }
-            utf8 += s_[pos_++];
+            utf8 += FText[FPos++];
           }
         } else {
-          ++pos_;
+          ++FPos;
           unsigned long cp = 0;
-          size_t start = pos_;
-          if (pos_ < s_.size() && s_[pos_] == '$') {
-            ++pos_;
-            while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_])))
-              cp = CodeDigit(cp, 16, std::stoi(std::string(1, s_[pos_++]), nullptr, 16));
+          size_t start = FPos;
+          if (FPos < FText.size() && FText[FPos] == '$') {
+            ++FPos;
+            while (FPos < FText.size() && std::isxdigit(static_cast<unsigned char>(FText[FPos])))
+              cp = CodeDigit(cp, 16, std::stoi(std::string(1, FText[FPos++]), nullptr, 16));
           } else {
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') cp = CodeDigit(cp, 10, s_[pos_++] - '0');
+            while (FPos < FText.size() && FText[FPos] >= '0' && FText[FPos] <= '9') cp = CodeDigit(cp, 10, FText[FPos++] - '0');
           }
-          if (pos_ == start || cp > 0x10FFFF) Error("文字コードが正しくありません"_sj);
+          if (FPos == start || cp > 0x10FFFF) Error("文字コードが正しくありません"_sj);
           AppendUtf8(utf8, static_cast<char32_t>(cp));
         }
       }
       if (!any) Error("文字列がありません"_sj);
-      size_t save = pos_;
-      int saveLine = line_;
+      size_t save = FPos;
+      int saveLine = FLine;
       if (Take('+')) {
         SkipSpace();
-        if (pos_ < s_.size() && (s_[pos_] == '\'' || s_[pos_] == '#')) continue;
+        if (FPos < FText.size() && (FText[FPos] == '\'' || FText[FPos] == '#')) continue;
       }
-      pos_ = save;
-      line_ = saveLine;
+      FPos = save;
+      FLine = saveLine;
       return utf8;
     }
   }
@@ -216,13 +216,13 @@ class Parser {
   TValue ParseValue() {
     SkipSpace();
     TValue v;
-    v.Line = line_;
-    if (pos_ >= s_.size()) Error("値がありません"_sj);
-    char c = s_[pos_];
+    v.Line = FLine;
+    if (FPos >= FText.size()) Error("値がありません"_sj);
+    char c = FText[FPos];
     if (c == '\'' || c == '#') {
       v.Kind = vaString;
       std::string utf8 = StringParts();
-      if (utf8Strings_) {
+      if (FUtf8Strings) {
         v.Str = std::move(utf8);
         return v;
       }
@@ -234,7 +234,7 @@ class Parser {
       return v;
     }
     if (c == '[') {
-      ++pos_;
+      ++FPos;
       v.Kind = vaSet;
       if (!Take(']')) {
         do v.Idents.push_back(Ident(false));
@@ -245,7 +245,7 @@ class Parser {
     }
     if (c == '(') {
       Nest nest(*this);
-      ++pos_;
+      ++FPos;
       v.Kind = vaList;
       while (!Take(')')) {
         v.List.push_back(ParseValue());
@@ -254,15 +254,15 @@ class Parser {
       return v;
     }
     if (c == '{') {
-      ++pos_;
+      ++FPos;
       v.Kind = vaBinary;
       int nibble = -1;
       for (;;) {
-        if (pos_ >= s_.size()) Error("} がありません"_sj);
-        char h = s_[pos_++];
+        if (FPos >= FText.size()) Error("} がありません"_sj);
+        char h = FText[FPos++];
         if (h == '}') break;
         if (h == '\n') {
-          ++line_;
+          ++FLine;
           continue;
         }
         if (h == ' ' || h == '\t' || h == '\r') continue;
@@ -283,7 +283,7 @@ class Parser {
     }
     if (c == '<') {
       Nest nest(*this);
-      ++pos_;
+      ++FPos;
       v.Kind = vaCollection;
       while (!Take('>')) {
         if (!Keyword("item")) Error("item がありません"_sj);
@@ -304,44 +304,44 @@ class Parser {
 
   TValue Number(TValue v) {
     bool negative = false;
-    if (s_[pos_] == '-' || s_[pos_] == '+') {
-      negative = s_[pos_] == '-';
-      ++pos_;
+    if (FText[FPos] == '-' || FText[FPos] == '+') {
+      negative = FText[FPos] == '-';
+      ++FPos;
     }
-    if (pos_ < s_.size() && s_[pos_] == '$') {
-      ++pos_;
+    if (FPos < FText.size() && FText[FPos] == '$') {
+      ++FPos;
       unsigned long long x = 0;
-      size_t start = pos_;
-      while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_]))) {
-        char h = s_[pos_++];
+      size_t start = FPos;
+      while (FPos < FText.size() && std::isxdigit(static_cast<unsigned char>(FText[FPos]))) {
+        char h = FText[FPos++];
         int d = h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10;
         x = x * 16 + static_cast<unsigned>(d);
         if (x > 0xFFFFFFFFFFFFull) Error("数値が大きすぎます"_sj);
       }
-      if (pos_ == start) Error("数値が正しくありません"_sj);
+      if (FPos == start) Error("数値が正しくありません"_sj);
       v.Kind = vaInteger;
       v.Int = negative ? -static_cast<long long>(x) : static_cast<long long>(x);
       return v;
     }
-    size_t start = pos_;
+    size_t start = FPos;
     bool isFloat = false;
-    while (pos_ < s_.size()) {
-      char d = s_[pos_];
+    while (FPos < FText.size()) {
+      char d = FText[FPos];
       if (d >= '0' && d <= '9') {
-        ++pos_;
-      } else if (d == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9') {
+        ++FPos;
+      } else if (d == '.' && FPos + 1 < FText.size() && FText[FPos + 1] >= '0' && FText[FPos + 1] <= '9') {
         isFloat = true;
-        ++pos_;
-      } else if ((d == 'e' || d == 'E') && pos_ > start) {
+        ++FPos;
+      } else if ((d == 'e' || d == 'E') && FPos > start) {
         isFloat = true;
-        ++pos_;
-        if (pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+')) ++pos_;
+        ++FPos;
+        if (FPos < FText.size() && (FText[FPos] == '-' || FText[FPos] == '+')) ++FPos;
       } else {
         break;
       }
     }
-    if (pos_ == start) Error("数値が正しくありません"_sj);
-    std::string text = s_.substr(start, pos_ - start);
+    if (FPos == start) Error("数値が正しくありません"_sj);
+    std::string text = FText.substr(start, FPos - start);
     try {
       if (isFloat) {
         v.Kind = vaFloat;
@@ -358,12 +358,12 @@ class Parser {
     return v;
   }
 
-  const std::string& s_;
-  const TReader& reader_;
-  bool utf8Strings_;
-  size_t pos_ = 0;
-  int line_ = 1;
-  int depth_ = 0;
+  const std::string& FText;
+  const TReader& FReader;
+  bool FUtf8Strings;
+  size_t FPos = 0;
+  int FLine = 1;
+  int FDepth = 0;
 };
 }  // namespace
 

@@ -34,7 +34,7 @@ struct TReader::Impl {
     // name without one is a mistake. A form without any finds its components by name only.
     if (!node.Name.empty() && table->FieldCount() > 0 && !table->HasField(node.Name))
       r.Error(node.Line, Format("フィールド %s がありません"_sj, node.Name));
-    TComponent* c = ci->Create(r.root_);
+    TComponent* c = ci->Create(r.FRoot);
     c->SetComponentStateItem(csLoading, true);
     loaded.push_back(c);
     if (!node.Name.empty()) c->SetName(node.Name);
@@ -45,24 +45,24 @@ struct TReader::Impl {
 };
 
 TReader::TReader(TComponent* Root, AnsiString SourceName, AnsiString AssetFolder)
-    : root_(Root), sourceName_(std::move(SourceName)), assetFolder_(std::move(AssetFolder)),
-      impl_(std::make_unique<Impl>()) {}
+    : FRoot(Root), FSourceName(std::move(SourceName)), FAssetFolder(std::move(AssetFolder)),
+      FImpl(std::make_unique<Impl>()) {}
 
 TReader::~TReader() = default;
 
 void TReader::Error(int Line, const AnsiString& Message) const {
-  throw EReadError(Format("%s (%d 行): %s"_sj, sourceName_, Line, Message));
+  throw EReadError(Format("%s (%d 行): %s"_sj, FSourceName, Line, Message));
 }
 
 AnsiString TReader::AssetBytes(const AnsiString& FileName) const {
   AnsiString path = FileName;
-  if (!path.empty() && path[0] != '/' && path[0] != ':') path = assetFolder_ + path;
+  if (!path.empty() && path[0] != '/' && path[0] != ':') path = FAssetFolder + path;
   return ReadFileOrResource(path);
 }
 
 void TReader::ApplyProperties(TPersistent* Instance, const std::vector<TPropertyAssignment>& Props) {
   for (const TPropertyAssignment& a : Props) {
-    impl_->line = a.Line;
+    FImpl->line = a.Line;
     TPersistent* target = Instance;
     AnsiString rest = a.Name;
     size_t dot;
@@ -82,7 +82,7 @@ void TReader::ApplyProperties(TPersistent* Instance, const std::vector<TProperty
       continue;
     }
     if (auto* comp = dynamic_cast<TComponent*>(target)) {
-      auto& filer = impl_->filers[comp];
+      auto& filer = FImpl->filers[comp];
       if (!filer) {
         filer = std::make_unique<TFiler>();
         comp->DefineProperties(filer.get());
@@ -102,20 +102,20 @@ void TReader::ApplyProperties(TPersistent* Instance, const std::vector<TProperty
 
 std::any streaming_detail::FindMethod(TReader& Reader, const TValue& Value) {
   const AnsiString& name = Value.AsIdent();
-  std::any m = Reader.impl_->table ? Reader.impl_->table->FindMethod(name) : std::any();
+  std::any m = Reader.FImpl->table ? Reader.FImpl->table->FindMethod(name) : std::any();
   if (!m.has_value()) Reader.Error(Value.Line, Format("メソッド %s がありません"_sj, name));
   return m;
 }
 
 TComponent* streaming_detail::FindReference(TReader& Reader, const AnsiString& Name) {
-  TComponent* c = Reader.root_->FindComponent(Name);
-  if (!c && AnsiSameText(Reader.root_->Name(), Name)) c = Reader.root_;
-  if (!c) Reader.Error(Reader.impl_->line, Format("コンポーネント %s がありません"_sj, Name));
+  TComponent* c = Reader.FRoot->FindComponent(Name);
+  if (!c && AnsiSameText(Reader.FRoot->Name(), Name)) c = Reader.FRoot;
+  if (!c) Reader.Error(Reader.FImpl->line, Format("コンポーネント %s がありません"_sj, Name));
   return c;
 }
 
 void streaming_detail::AddFixup(TReader& Reader, std::function<void()> Fixup) {
-  Reader.impl_->fixups.push_back(std::move(Fixup));
+  Reader.FImpl->fixups.push_back(std::move(Fixup));
 }
 
 void streaming_detail::HandlerTypeMismatch(const TValue& Value, const char* Property) {
@@ -128,29 +128,29 @@ void streaming_detail::ReferenceTypeMismatch(const TValue& Value, const char* Pr
 
 void TReader::ReadText(const std::string& Utf8Text) {
   ObjectNode root = ParseDescription(Utf8Text, *this);
-  Impl& im = *impl_;
-  root_->SetComponentStateItem(csLoading, true);
+  Impl& im = *FImpl;
+  FRoot->SetComponentStateItem(csLoading, true);
   auto clearLoading = [&] {
     for (TComponent* c : im.loaded)
       if (TComponent::Exists(c)) c->SetComponentStateItem(csLoading, false);
-    root_->SetComponentStateItem(csLoading, false);
+    FRoot->SetComponentStateItem(csLoading, false);
   };
   try {
-    if (!root.Name.empty() && root.Name != root_->Name()) {
+    if (!root.Name.empty() && root.Name != FRoot->Name()) {
       // A second instance of a form gets a name of its own, as Name_1, Name_2 …
       AnsiString name = root.Name;
-      for (int i = 1; root_->Owner() && root_->Owner()->FindComponent(name); ++i)
+      for (int i = 1; FRoot->Owner() && FRoot->Owner()->FindComponent(name); ++i)
         name = root.Name + "_" + IntToStr(i);
-      root_->SetName(name);
+      FRoot->SetName(name);
     }
-    im.table = &root_->PublishedTable();
-    ApplyProperties(root_, root.Props);
-    for (const ObjectNode& child : root.Children) im.ReadObject(*this, child, root_);
+    im.table = &FRoot->PublishedTable();
+    ApplyProperties(FRoot, root.Props);
+    for (const ObjectNode& child : root.Children) im.ReadObject(*this, child, FRoot);
     for (auto& f : im.fixups) f();
     im.fixups.clear();
     for (TComponent* c : im.loaded)
       if (TComponent::Exists(c)) c->Loaded();
-    root_->Loaded();
+    FRoot->Loaded();
   } catch (...) {
     clearLoading();
     throw;

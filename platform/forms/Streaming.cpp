@@ -100,7 +100,7 @@ void TFiler::DefineBinaryProperty(const AnsiString& Name, TBinaryReadProc ReadDa
   e.ReadBinary = std::move(ReadData);
   e.WriteBinary = std::move(WriteData);
   e.HasData = HasData;
-  entries_.push_back(std::move(e));
+  FEntries.push_back(std::move(e));
 }
 
 void TFiler::DefineProperty(const AnsiString& Name, TValueReadProc ReadData, bool HasData) {
@@ -108,11 +108,11 @@ void TFiler::DefineProperty(const AnsiString& Name, TValueReadProc ReadData, boo
   e.Name = Name;
   e.ReadValue = std::move(ReadData);
   e.HasData = HasData;
-  entries_.push_back(std::move(e));
+  FEntries.push_back(std::move(e));
 }
 
 const TFiler::Entry* TFiler::Find(const AnsiString& Name) const {
-  for (const Entry& e : entries_)
+  for (const Entry& e : FEntries)
     if (AnsiSameText(e.Name, Name)) return &e;
   return nullptr;
 }
