@@ -100,6 +100,10 @@ class TEdit : public TCustomEdit {
 // Combo box.
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+inline std::span<const char* const> EnumNames(TComboBoxStyle) {
+  static constexpr const char* Names[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
+  return Names;
+}
 
 class TCustomComboBox;
 

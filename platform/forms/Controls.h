@@ -23,6 +23,7 @@
 //
 // Text typed by the user that CP932 cannot hold is refused (the character is dropped).
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/forms/Components.h"
@@ -48,8 +49,17 @@ class TControlWidget;
 class TEventBridge;
 }  // namespace forms_detail
 
+// EnumNames(E): the stored names of an enumeration's members, in the order of their values.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+inline std::span<const char* const> EnumNames(TAlign) {
+  static constexpr const char* Names[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return Names;
+}
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+inline std::span<const char* const> EnumNames(TAlignment) {
+  static constexpr const char* Names[] = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return Names;
+}
 // The DrawText flag that lines text up as Alignment says.
 constexpr UINT AlignmentFlag(TAlignment Alignment) {
   return Alignment == taCenter ? DT_CENTER : Alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
@@ -80,9 +90,19 @@ using TControlState = TSet<TControlStateItem>;
 
 // bsNone and bsSingle are the border styles of controls; forms use all of them.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+inline std::span<const char* const> EnumNames(TFormBorderStyle) {
+  static constexpr const char* Names[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+  return Names;
+}
 using TBorderStyle = TFormBorderStyle;
+// The stored names of the border styles a control takes.
+inline std::span<const char* const> ControlBorderStyleNames() { return EnumNames(bsNone).first(2); }
 
 enum TDragMode { dmManual, dmAutomatic };
+inline std::span<const char* const> EnumNames(TDragMode) {
+  static constexpr const char* Names[] = {"dmManual", "dmAutomatic"};
+  return Names;
+}
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 using TCursor = int;

@@ -31,8 +31,9 @@
 //   DeclareClass<TCalExFonts, TPersistent>()                   // a table only (sub-objects,
 //       .Object("Sunday", &TCalExFonts::Sunday);               // abstract bases)
 //
-// Other entries: .Color(name, setter), .Enum(name, setter, {"alNone", …}) (names in the order
-// of the values), .Set(name, setter, {…}), .Collection(name, getter) (an object with Clear()
+// Other entries: .Color(name, setter), .Enum(name, setter) (the stored names from the
+// enumeration's table, EnumNames(TAlign) beside the enumeration; or given: {"alNone", …}, in the
+// order of the values), .Set(name, setter) (likewise), .Collection(name, getter) (an object with Clear()
 // and Add() returning the new item), .Custom(name, fn). A setter is a member function taking
 // the value, a data member, or a callable (T*, value). The base class's entries come first.
 // Properties the table does not hold (such as "RgnData") come from the component's
@@ -65,6 +66,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -301,11 +303,20 @@ class TClassBuilder {
     return *this;
   }
 
-  // An enumeration; Names are the members in the order of their values.
+  // An enumeration; Names are the members in the order of their values. Without Names they
+  // come from the enumeration's table, EnumNames(E).
+  template <class S>
+  TClassBuilder& Enum(const char* Name, S Setter) {
+    return Enum(Name, Setter, EnumNames(streaming_detail::ArgOf<S>{}));
+  }
   template <class S>
   TClassBuilder& Enum(const char* Name, S Setter, std::initializer_list<const char*> Names) {
+    return Enum(Name, Setter, std::span<const char* const>(Names.begin(), Names.size()));
+  }
+  template <class S>
+  TClassBuilder& Enum(const char* Name, S Setter, std::span<const char* const> Names) {
     using A = streaming_detail::ArgOf<S>;
-    std::vector<const char*> names(Names);
+    std::vector<const char*> names(Names.begin(), Names.end());
     TPropInfo p;
     p.Name = Name;
     p.Write = [Setter, names](TPersistent* o, const TValue& v, TReader&) {
@@ -317,9 +328,17 @@ class TClassBuilder {
 
   // A set (TSet) of an enumeration's members, [a, b]; Names as for Enum.
   template <class S>
+  TClassBuilder& Set(const char* Name, S Setter) {
+    return Set(Name, Setter, EnumNames(typename streaming_detail::ArgOf<S>::Element{}));
+  }
+  template <class S>
   TClassBuilder& Set(const char* Name, S Setter, std::initializer_list<const char*> Names) {
+    return Set(Name, Setter, std::span<const char* const>(Names.begin(), Names.size()));
+  }
+  template <class S>
+  TClassBuilder& Set(const char* Name, S Setter, std::span<const char* const> Names) {
     using A = streaming_detail::ArgOf<S>;
-    std::vector<const char*> names(Names);
+    std::vector<const char*> names(Names.begin(), Names.end());
     TPropInfo p;
     p.Name = Name;
     p.Write = [Setter, names](TPersistent* o, const TValue& v, TReader&) {
