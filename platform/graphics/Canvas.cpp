@@ -18,7 +18,7 @@ struct CanvasAccess {
   static int BkMode(const TCanvas& C) { return C.FBkMode; }
   static TColor BkColor(const TCanvas& C) { return C.FBkColor; }
   static TColor TextColor(const TCanvas& C) { return C.FTextColor; }
-  static const QFont& SelectedFont(const TCanvas& C) { return C.FSelectedFont; }
+  static const QFont& SelectedFont(const TCanvas& C) { return *C.FSelectedFont; }
   static int Ascent(const TCanvas& C) { return C.FAscent; }
   static int CellHeight(const TCanvas& C) { return C.FCellHeight; }
   static int& BkModeRef(TCanvas& C) { return C.FBkMode; }
@@ -371,8 +371,8 @@ void EllipseSpans(int W, int H, std::vector<int>& left, std::vector<int>& right)
 
 // ---------------------------------------------------------------------------------------------
 
-TCanvas::TCanvas() = default;
-TCanvas::TCanvas(TBitmap* Owner) : FBitmap(Owner) {}
+TCanvas::TCanvas() : FSelectedFont(std::make_unique<QFont>()) {}
+TCanvas::TCanvas(TBitmap* Owner) : FBitmap(Owner), FSelectedFont(std::make_unique<QFont>()) {}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::Realize() {
@@ -390,9 +390,9 @@ void TCanvas::Realize() {
     FTextColor = ColorToRGB(FFont.Color());
     const QFont f = FFont.ToQFont();
     const int cell = FFont.Height();
-    if (FCellHeight == 0 || !(f == FSelectedFont) || (cell > 0 && cell != FCellHeight)) {
-      FSelectedFont = f;
-      const QFontMetrics fm(FSelectedFont);
+    if (FCellHeight == 0 || !(f == *FSelectedFont) || (cell > 0 && cell != FCellHeight)) {
+      *FSelectedFont = f;
+      const QFontMetrics fm(*FSelectedFont);
       FAscent = fm.ascent();
       // A positive height is the cell's height itself.
       FCellHeight = cell > 0 ? cell : fm.height();
@@ -620,7 +620,7 @@ void TCanvas::SetPixels(int X, int Y, TColor Color) {
 void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
   Realize();
   const TextLine line{SjisToQString(Text), {}};
-  const int width = QFontMetrics(FSelectedFont).horizontalAdvance(line.text);
+  const int width = QFontMetrics(*FSelectedFont).horizontalAdvance(line.text);
   {
     PaintScope p(*this);
     if (p) DrawLine(p.get(), *this, X, Y, line, width);
@@ -630,7 +630,7 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {
   Realize();
-  return {QFontMetrics(FSelectedFont).horizontalAdvance(SjisToQString(Text)), FCellHeight};
+  return {QFontMetrics(*FSelectedFont).horizontalAdvance(SjisToQString(Text)), FCellHeight};
 }
 
 int TCanvas::TextWidth(const AnsiString& Text) { return TextExtent(Text).cx; }

@@ -122,7 +122,7 @@ void TFont::Assign(TPersistent* Source) {
 
 QFont TFont::ToQFont() const {
   if (FCacheValid && FCachedName == FName && FCachedHeight == FHeight && FCachedStyle == FStyle)
-    return FCached;
+    return *FCached;
   InstallFontSubstitutions();
   QFont f(SubstituteFontFamily(FName));
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
@@ -137,7 +137,7 @@ QFont TFont::ToQFont() const {
     f.setPixelSize(PixelSizeForCell(f, FHeight));
   else
     f.setPixelSize(12);
-  FCached = f;
+  FCached = std::make_shared<const QFont>(f);
   FCacheValid = true;
   FCachedName = FName;
   FCachedHeight = FHeight;

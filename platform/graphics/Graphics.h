@@ -6,17 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
-
 #include "platform/WinApi.h"
 #include "platform/graphics/Types.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
+class QColor;
+class QFont;
+class QImage;
 class QPainter;
+class QString;
 class TCanvas;
 class TBitmap;
 
@@ -182,7 +182,7 @@ class TFont : public TGraphicsObject {
   mutable AnsiString FCachedName;
   mutable int FCachedHeight = 0;
   mutable TFontStyles FCachedStyle;
-  mutable QFont FCached;
+  mutable std::shared_ptr<const QFont> FCached;
 };
 
 // Installs the face substitutions ("ＭＳ Ｐゴシック" shown in IPA P Gothic, and so on) in Qt's
@@ -325,7 +325,7 @@ class TCanvas : public TPersistent {
   TColor FTextColor = clBlack;
   unsigned FBrushVersion = ~0u;
   unsigned FFontVersion = ~0u;
-  QFont FSelectedFont;
+  std::unique_ptr<QFont> FSelectedFont;
   int FAscent = 0;
   int FCellHeight = 0;
 };

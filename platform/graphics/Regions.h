@@ -4,10 +4,10 @@
 // the layer adds to them.
 #include <cstddef>
 
-#include <QRegion>
-
 #include "platform/WinApi.h"
 #include "platform/graphics/Types.h"
+
+class QRegion;
 
 // For the window layer: the Qt region behind a live handle (null otherwise); a new handle that
 // holds a copy of a Qt region; and taking a region over, which deletes the handle.
