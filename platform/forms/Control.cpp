@@ -269,13 +269,13 @@ void TControl::Dispatch(TMessage& Message) {
 }
 
 namespace {
-TShiftState KeysToShiftState(WPARAM keys) {
+TShiftState KeysToShiftState(WPARAM Keys) {
   TShiftState s;
-  if (keys & MK_SHIFT) s << ssShift;
-  if (keys & MK_CONTROL) s << ssCtrl;
-  if (keys & MK_LBUTTON) s << ssLeft;
-  if (keys & MK_RBUTTON) s << ssRight;
-  if (keys & MK_MBUTTON) s << ssMiddle;
+  if (Keys & MK_SHIFT) s << ssShift;
+  if (Keys & MK_CONTROL) s << ssCtrl;
+  if (Keys & MK_LBUTTON) s << ssLeft;
+  if (Keys & MK_RBUTTON) s << ssRight;
+  if (Keys & MK_MBUTTON) s << ssMiddle;
   if (GetKeyState(VK_MENU) < 0) s << ssAlt;
   return s;
 }

@@ -10,14 +10,14 @@ using namespace forms_detail;
 
 namespace {
 struct DragState {
-  TControl* source = nullptr;
-  bool started = false;
-  TPoint start;
-  int threshold = 5;
-  TControl* target = nullptr;
-  TPoint targetPos;
-  bool accepted = false;
-  bool cursorSet = false;
+  TControl* Source = nullptr;
+  bool Started = false;
+  TPoint Start;
+  int Threshold = 5;
+  TControl* Target = nullptr;
+  TPoint TargetPos;
+  bool Accepted = false;
+  bool CursorSet = false;
 } g_drag;
 }  // namespace
 
@@ -28,65 +28,65 @@ TPoint MousePos() {
   return p;
 }
 
-void SetDragCursor(TCursor c) {
-  SetOverrideCursor(c, g_drag.cursorSet);
-  g_drag.cursorSet = true;
+void SetDragCursor(TCursor Cursor) {
+  SetOverrideCursor(Cursor, g_drag.CursorSet);
+  g_drag.CursorSet = true;
 }
 
-void DragTo(const TPoint& pos) {
-  TControl* source = g_drag.source;
-  TControl* t = FindDragTarget(pos, false);
-  if (t != g_drag.target && g_drag.target && TComponent::Exists(g_drag.target)) {
+void DragTo(const TPoint& ScreenPos) {
+  TControl* source = g_drag.Source;
+  TControl* t = FindDragTarget(ScreenPos, false);
+  if (t != g_drag.Target && g_drag.Target && TComponent::Exists(g_drag.Target)) {
     bool ignored = false;
-    TPoint p = g_drag.target->ScreenToClient(pos);
-    g_drag.target->DragOver(source, p.X, p.Y, dsDragLeave, ignored);
+    TPoint p = g_drag.Target->ScreenToClient(ScreenPos);
+    g_drag.Target->DragOver(source, p.X, p.Y, dsDragLeave, ignored);
   }
   bool accept = false;
   if (t && TComponent::Exists(t)) {
-    TPoint p = t->ScreenToClient(pos);
-    t->DragOver(source, p.X, p.Y, t == g_drag.target ? dsDragMove : dsDragEnter, accept);
-    g_drag.targetPos = p;
+    TPoint p = t->ScreenToClient(ScreenPos);
+    t->DragOver(source, p.X, p.Y, t == g_drag.Target ? dsDragMove : dsDragEnter, accept);
+    g_drag.TargetPos = p;
   }
-  if (!g_drag.source) return;
-  g_drag.target = t;
-  g_drag.accepted = accept;
+  if (!g_drag.Source) return;
+  g_drag.Target = t;
+  g_drag.Accepted = accept;
   SetDragCursor(accept ? source->DragCursor() : crNoDrop);
 }
 
-void DragDone(bool drop) {
+void DragDone(bool Drop) {
   DragState d = g_drag;
   g_drag = DragState();
-  if (d.cursorSet) RestoreOverrideCursor();
-  if (d.source && GetCaptureControl() == d.source) d.source->SetMouseCapture(false);
+  if (d.CursorSet) RestoreOverrideCursor();
+  if (d.Source && GetCaptureControl() == d.Source) d.Source->SetMouseCapture(false);
   TObject* target = nullptr;
-  if (drop && d.started && d.accepted && d.target && TComponent::Exists(d.target)) {
-    target = d.target;
-    d.target->DragDrop(d.source, d.targetPos.X, d.targetPos.Y);
+  if (Drop && d.Started && d.Accepted && d.Target && TComponent::Exists(d.Target)) {
+    target = d.Target;
+    d.Target->DragDrop(d.Source, d.TargetPos.X, d.TargetPos.Y);
   }
-  if (d.started && TComponent::Exists(d.source)) d.source->DoEndDrag(target, d.targetPos.X, d.targetPos.Y);
+  if (d.Started && TComponent::Exists(d.Source)) d.Source->DoEndDrag(target, d.TargetPos.X, d.TargetPos.Y);
 }
 }  // namespace
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
-  if (g_drag.source) return;
+  if (g_drag.Source) return;
   g_drag = DragState();
-  g_drag.source = this;
-  g_drag.start = MousePos();
-  g_drag.threshold = Threshold < 0 ? 5 : Threshold;
+  g_drag.Source = this;
+  g_drag.Start = MousePos();
+  g_drag.Threshold = Threshold < 0 ? 5 : Threshold;
   SetMouseCapture(true);
   if (Immediate) {
-    g_drag.started = true;
+    g_drag.Started = true;
     TObject* obj = nullptr;
     DoStartDrag(obj);
-    if (g_drag.source == this) DragTo(g_drag.start);
+    if (g_drag.Source == this) DragTo(g_drag.Start);
   }
 }
 
 void TControl::EndDrag(bool Drop) {
-  if (g_drag.source == this) DragDone(Drop);
+  if (g_drag.Source == this) DragDone(Drop);
 }
 
-bool TControl::Dragging() const { return g_drag.source == this; }
+bool TControl::Dragging() const { return g_drag.Source == this; }
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
   Accept = false;
@@ -109,38 +109,38 @@ void TControl::DoEndDrag(TObject* Target, int X, int Y) {
 }
 
 namespace forms_detail {
-bool DragMouseEvent(UINT msg, const TPoint& screen) {
-  if (!g_drag.source) return false;
-  if (msg == WM_MOUSEMOVE) {
-    if (!g_drag.started) {
-      int dx = screen.X - g_drag.start.X, dy = screen.Y - g_drag.start.Y;
-      if (std::abs(dx) < g_drag.threshold && std::abs(dy) < g_drag.threshold) return false;
-      g_drag.started = true;
+bool DragMouseEvent(UINT Msg, const TPoint& ScreenPos) {
+  if (!g_drag.Source) return false;
+  if (Msg == WM_MOUSEMOVE) {
+    if (!g_drag.Started) {
+      int dx = ScreenPos.X - g_drag.Start.X, dy = ScreenPos.Y - g_drag.Start.Y;
+      if (std::abs(dx) < g_drag.Threshold && std::abs(dy) < g_drag.Threshold) return false;
+      g_drag.Started = true;
       TObject* obj = nullptr;
-      g_drag.source->DoStartDrag(obj);
-      if (!g_drag.source) return true;
+      g_drag.Source->DoStartDrag(obj);
+      if (!g_drag.Source) return true;
     }
-    DragTo(screen);
+    DragTo(ScreenPos);
     return true;
   }
-  if (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) {
-    if (!g_drag.started) {
+  if (Msg == WM_LBUTTONUP || Msg == WM_RBUTTONUP || Msg == WM_MBUTTONUP) {
+    if (!g_drag.Started) {
       g_drag = DragState();
       return false;
     }
-    DragTo(screen);
+    DragTo(ScreenPos);
     DragDone(true);
     return true;
   }
-  return g_drag.started;
+  return g_drag.Started;
 }
 void CancelDrag() {
-  if (g_drag.source) DragDone(false);
+  if (g_drag.Source) DragDone(false);
 }
 
 void DragControlGone(const TControl* Control) {
-  if (g_drag.source == Control) g_drag = DragState();
-  if (g_drag.target == Control) g_drag.target = nullptr;
+  if (g_drag.Source == Control) g_drag = DragState();
+  if (g_drag.Target == Control) g_drag.Target = nullptr;
 }
 }  // namespace forms_detail
 

@@ -4,25 +4,25 @@
 
 namespace forms_detail {
 
-TShiftState ShiftStateOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
   TShiftState s;
-  if (m & Qt::ShiftModifier) s << ssShift;
-  if (m & Qt::ControlModifier) s << ssCtrl;
-  if (m & Qt::AltModifier) s << ssAlt;
-  if (b & Qt::LeftButton) s << ssLeft;
-  if (b & Qt::RightButton) s << ssRight;
-  if (b & Qt::MiddleButton) s << ssMiddle;
+  if (Modifiers & Qt::ShiftModifier) s << ssShift;
+  if (Modifiers & Qt::ControlModifier) s << ssCtrl;
+  if (Modifiers & Qt::AltModifier) s << ssAlt;
+  if (Buttons & Qt::LeftButton) s << ssLeft;
+  if (Buttons & Qt::RightButton) s << ssRight;
+  if (Buttons & Qt::MiddleButton) s << ssMiddle;
   return s;
 }
 
-WORD VirtualKeyOf(int k, Qt::KeyboardModifiers m) {
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<WORD>(k);
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) {
-    if (m & Qt::KeypadModifier) return static_cast<WORD>(VK_NUMPAD0 + (k - Qt::Key_0));
-    return static_cast<WORD>(k);
+WORD VirtualKeyOf(int QtKey, Qt::KeyboardModifiers Modifiers) {
+  if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) return static_cast<WORD>(QtKey);
+  if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) {
+    if (Modifiers & Qt::KeypadModifier) return static_cast<WORD>(VK_NUMPAD0 + (QtKey - Qt::Key_0));
+    return static_cast<WORD>(QtKey);
   }
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<WORD>(VK_F1 + (k - Qt::Key_F1));
-  switch (k) {
+  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return static_cast<WORD>(VK_F1 + (QtKey - Qt::Key_F1));
+  switch (QtKey) {
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return VK_TAB;
@@ -47,11 +47,11 @@ WORD VirtualKeyOf(int k, Qt::KeyboardModifiers m) {
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_NumLock: return VK_NUMLOCK;
     case Qt::Key_ScrollLock: return VK_SCROLL;
-    case Qt::Key_Asterisk: return (m & Qt::KeypadModifier) ? VK_MULTIPLY : 0xBA;
-    case Qt::Key_Plus: return (m & Qt::KeypadModifier) ? VK_ADD : 0xBB;
-    case Qt::Key_Minus: return (m & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
-    case Qt::Key_Period: return (m & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
-    case Qt::Key_Slash: return (m & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Asterisk: return (Modifiers & Qt::KeypadModifier) ? VK_MULTIPLY : 0xBA;
+    case Qt::Key_Plus: return (Modifiers & Qt::KeypadModifier) ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return (Modifiers & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Period: return (Modifiers & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Slash: return (Modifiers & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
     case Qt::Key_Semicolon: return 0xBB;
     case Qt::Key_Colon: return 0xBA;
     case Qt::Key_Comma:
@@ -84,8 +84,8 @@ WORD VirtualKeyOf(int k, Qt::KeyboardModifiers m) {
   }
 }
 
-Qt::CursorShape CursorShapeOf(TCursor c) {
-  switch (c) {
+Qt::CursorShape CursorShapeOf(TCursor Cursor) {
+  switch (Cursor) {
     case crNone: return Qt::BlankCursor;
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;
