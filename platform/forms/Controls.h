@@ -10,7 +10,9 @@
 // WM_KILLFOCUS, WM_SETFONT, WM_GETDLGCODE, WM_CONTEXTMENU. A derived class watches them by
 // overriding WndProc or Dispatch and passing them on; what reaches DefaultHandler of a windowed
 // control gets the widget's own handling. Everything dispatched runs inside the application's
-// error guard.
+// error guard. The translation and the widgets themselves are the Qt back end's
+// (platform/forms/qt); the Windows calls (SendMessage, SetWindowRgn …) are declared in
+// platform/WinApi.h.
 //
 // Mouse rules: a left press in a control with csClickEvents and a left release inside it fire
 // Click, before OnMouseUp. Without csDoubleClicks the second press of a double click is a plain
