@@ -3,6 +3,7 @@
 // collected to be placed in one sort.
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
+#include <QSize>
 
 #include <algorithm>
 #include <cstdint>
