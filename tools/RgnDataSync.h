@@ -21,8 +21,13 @@ struct TShapeEntry {
   TRgnDataBlock Stored;
 };
 
+// A description is read by the reader's parser (its string values kept as UTF-8); what it
+// refuses is raised as std::runtime_error with the reader's message, which names SourceName and
+// the line. A property after an object's nested objects is refused too: RgnData is inserted
+// after the object's own properties.
+
 // The shaped controls of a description (UTF-8 text), in the order they appear.
-std::vector<TShapeEntry> ScanDescription(const std::string& Utf8Text);
+std::vector<TShapeEntry> ScanDescription(const std::string& Utf8Text, const std::string& SourceName = "description");
 
 // What the control's property writer stores for the picture: the region data of the picture
 // file Folder/Picture (an empty block when Picture is empty). Raises std::runtime_error naming
@@ -33,7 +38,8 @@ TRgnDataBlock ConvertPicture(const std::string& ClassName, const std::string& Fo
 // The description with the RgnData of every shaped control set to what its picture gives
 // (replaced in place, or added after the control's own properties). Raises std::runtime_error
 // naming the control when a picture cannot be read or converted.
-std::string RefreshDescription(const std::string& Utf8Text, const std::string& Folder);
+std::string RefreshDescription(const std::string& Utf8Text, const std::string& Folder,
+                               const std::string& SourceName = "description");
 
 // Refreshes a description file; the file is rewritten (whole, through a temporary file) only
 // when something changed. Returns whether it changed. On error the file is left as it was.

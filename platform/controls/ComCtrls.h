@@ -10,6 +10,10 @@ class QDateEdit;
 class TStatusBar;
 
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+inline std::span<const char* const> EnumNames(TStatusPanelBevel) {
+  static constexpr const char* Names[] = {"pbNone", "pbLowered", "pbRaised"};
+  return Names;
+}
 
 class TStatusPanel : public TPersistent {
  public:
@@ -77,8 +81,20 @@ class TStatusBar : public TCustomControl {
 // ---------------------------------------------------------------------------------------------
 
 enum TDateTimeKind { dtkDate, dtkTime };
+inline std::span<const char* const> EnumNames(TDateTimeKind) {
+  static constexpr const char* Names[] = {"dtkDate", "dtkTime"};
+  return Names;
+}
 enum TDTDateFormat { dfShort, dfLong };
+inline std::span<const char* const> EnumNames(TDTDateFormat) {
+  static constexpr const char* Names[] = {"dfShort", "dfLong"};
+  return Names;
+}
 enum TDTDateMode { dmComboBox, dmUpDown };
+inline std::span<const char* const> EnumNames(TDTDateMode) {
+  static constexpr const char* Names[] = {"dmComboBox", "dmUpDown"};
+  return Names;
+}
 
 // A date box in the user's short date format with a drop-down month calendar. It shows dates
 // from 1601-01-01 to 9999-12-31; a date outside that is kept but shown at the nearest end.

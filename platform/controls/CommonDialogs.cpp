@@ -9,7 +9,7 @@
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/QtBridge.h"
+#include "platform/forms/qt/QtBridge.h"
 #include "platform/rtl/Sjis.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -5,6 +5,10 @@
 #include "platform/forms/Controls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+inline std::span<const char* const> EnumNames(TBevelCut) {
+  static constexpr const char* Names[] = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
+  return Names;
+}
 
 // A panel: raised or lowered bevels around its area and a caption in the middle.
 class TCustomPanel : public TCustomControl {

@@ -26,45 +26,45 @@ class TListBoxTextCache {
   template <class Make>
   Entry& Get(std::string_view Text, Make&& make) {
     Entry* e = nullptr;
-    if (next_ < last_.size() && last_[next_]->text == Text) {
-      e = last_[next_++];
-    } else if (auto it = index_.find(Text); it != index_.end()) {
+    if (FNext < FLast.size() && FLast[FNext]->text == Text) {
+      e = FLast[FNext++];
+    } else if (auto it = FIndex.find(Text); it != FIndex.end()) {
       e = it->second;
-      if (e->round + 1 == round_) next_ = e->place + 1;
+      if (e->round + 1 == FRound) FNext = e->place + 1;
     } else {
       V value = make(Text);
-      e = &entries_.emplace_back(Entry{texts_.Store(Text), std::move(value)});
-      index_.emplace(e->text, e);
+      e = &FEntries.emplace_back(Entry{FTexts.Store(Text), std::move(value)});
+      FIndex.emplace(e->text, e);
     }
-    if (e->round != round_) ++distinct_;
-    e->round = round_;
-    e->place = static_cast<std::uint32_t>(used_.size());
-    used_.push_back(e);
+    if (e->round != FRound) ++FDistinct;
+    e->round = FRound;
+    e->place = static_cast<std::uint32_t>(FUsed.size());
+    FUsed.push_back(e);
     return *e;
   }
 
   // The list was emptied: what was used since the last clearing is kept one more round, the
   // rest goes. Entries handed out before stay valid only while no round ends.
   void Cleared() {
-    if (used_.empty()) return;
-    last_.swap(used_);
-    used_.clear();
-    used_.reserve(last_.size());
-    next_ = 0;
-    ++round_;
-    if (entries_.size() > 2 * distinct_) Compact();
-    distinct_ = 0;
+    if (FUsed.empty()) return;
+    FLast.swap(FUsed);
+    FUsed.clear();
+    FUsed.reserve(FLast.size());
+    FNext = 0;
+    ++FRound;
+    if (FEntries.size() > 2 * FDistinct) Compact();
+    FDistinct = 0;
   }
 
   // Forgets every value.
   void Clear() {
-    index_.clear();
-    entries_.clear();
-    texts_ = Texts();
-    last_.clear();
-    used_.clear();
-    next_ = 0;
-    distinct_ = 0;
+    FIndex.clear();
+    FEntries.clear();
+    FTexts = Texts();
+    FLast.clear();
+    FUsed.clear();
+    FNext = 0;
+    FDistinct = 0;
   }
 
  private:
@@ -72,18 +72,18 @@ class TListBoxTextCache {
   void Compact() {
     std::deque<Entry> live;
     Texts texts;
-    index_.clear();
-    for (Entry*& e : last_) {
+    FIndex.clear();
+    for (Entry*& e : FLast) {
       if (!e->movedTo) {
         Entry& k = live.emplace_back(std::move(*e));
         k.text = texts.Store(k.text);
         e->movedTo = &k;
-        index_.emplace(k.text, &k);
+        FIndex.emplace(k.text, &k);
       }
       e = e->movedTo;
     }
-    entries_ = std::move(live);
-    texts_ = std::move(texts);
+    FEntries = std::move(live);
+    FTexts = std::move(texts);
   }
 
   // The texts one after another in large pieces, so that a round in the order of the last one
@@ -91,31 +91,31 @@ class TListBoxTextCache {
   class Texts {
    public:
     std::string_view Store(std::string_view Text) {
-      if (pieces_.empty() || Text.size() > room_) {
+      if (FPieces.empty() || Text.size() > FRoom) {
         size_t size = std::max(kPiece, Text.size());
-        pieces_.push_back(std::make_unique<char[]>(size));
-        next_ = pieces_.back().get();
-        room_ = size;
+        FPieces.push_back(std::make_unique<char[]>(size));
+        FNext = FPieces.back().get();
+        FRoom = size;
       }
-      char* at = next_;
+      char* at = FNext;
       std::copy(Text.begin(), Text.end(), at);
-      next_ += Text.size();
-      room_ -= Text.size();
+      FNext += Text.size();
+      FRoom -= Text.size();
       return {at, Text.size()};
     }
 
    private:
     static constexpr size_t kPiece = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> pieces_;
-    char* next_ = nullptr;
-    size_t room_ = 0;
+    std::vector<std::unique_ptr<char[]>> FPieces;
+    char* FNext = nullptr;
+    size_t FRoom = 0;
   };
 
-  Texts texts_;
-  std::deque<Entry> entries_;
-  std::unordered_map<std::string_view, Entry*> index_;
-  std::vector<Entry*> last_, used_;  // the last round's uses and this round's, in order
-  size_t next_ = 0;                  // where in the last round's order this one is expected to go on
-  size_t distinct_ = 0;              // entries used in this round
-  std::uint32_t round_ = 1;
+  Texts FTexts;
+  std::deque<Entry> FEntries;
+  std::unordered_map<std::string_view, Entry*> FIndex;
+  std::vector<Entry*> FLast, FUsed;  // the last round's uses and this round's, in order
+  size_t FNext = 0;                  // where in the last round's order this one is expected to go on
+  size_t FDistinct = 0;              // entries used in this round
+  std::uint32_t FRound = 1;
 };

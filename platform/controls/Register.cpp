@@ -7,15 +7,9 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Streaming.h"
 
-namespace {
-const std::initializer_list<const char*> kAlignments = {"taLeftJustify", "taRightJustify", "taCenter"};
-const std::initializer_list<const char*> kBorderStyles = {"bsNone", "bsSingle"};
-const std::initializer_list<const char*> kBevels = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-}  // namespace
-
 void RegisterStandardControls() {
   DeclareClass<TCustomLabel, TGraphicControl>("TCustomLabel")
-      .Enum("Alignment", &TCustomLabel::SetAlignment, kAlignments)
+      .Enum("Alignment", &TCustomLabel::SetAlignment)
       .Property("AutoSize", &TCustomLabel::SetAutoSize)
       .Property("Transparent", &TCustomLabel::SetTransparent)
       .Property("ShowAccelChar", &TCustomLabel::SetShowAccelChar);
@@ -25,13 +19,12 @@ void RegisterStandardControls() {
       .Property("Text", &TCustomEdit::SetText)
       .Property("ReadOnly", &TCustomEdit::SetReadOnly)
       .Property("MaxLength", &TCustomEdit::SetMaxLength)
-      .Enum("BorderStyle", &TCustomEdit::SetBorderStyle, kBorderStyles)
+      .Enum("BorderStyle", &TCustomEdit::SetBorderStyle, ControlBorderStyleNames())
       .Property("OnChange", &TCustomEdit::OnChange);
   RegisterClass<TEdit, TCustomEdit>("TEdit");
 
   DeclareClass<TCustomComboBox, TWinControl>("TCustomComboBox")
-      .Enum("Style", &TCustomComboBox::SetStyle,
-            {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"})
+      .Enum("Style", &TCustomComboBox::SetStyle)
       .Object("Items", &TCustomComboBox::Items)
       .Property("ItemIndex", &TCustomComboBox::SetItemIndex)
       .Property("Text", &TCustomComboBox::SetText)
@@ -50,19 +43,19 @@ void RegisterStandardControls() {
       .Property("Sorted", &TCustomListBox::SetSorted)
       .Property("ItemHeight", &TCustomListBox::SetItemHeight)
       .Property("ItemIndex", &TCustomListBox::SetItemIndex)
-      .Enum("BorderStyle", &TCustomListBox::SetBorderStyle, kBorderStyles);
+      .Enum("BorderStyle", &TCustomListBox::SetBorderStyle, ControlBorderStyleNames());
   RegisterClass<TListBox, TCustomListBox>("TListBox");
 
   DeclareClass<TCustomGroupBox, TCustomControl>("TCustomGroupBox");
   RegisterClass<TGroupBox, TCustomGroupBox>("TGroupBox");
 
   DeclareClass<TCustomPanel, TCustomControl>("TCustomPanel")
-      .Enum("BevelInner", &TCustomPanel::SetBevelInner, kBevels)
-      .Enum("BevelOuter", &TCustomPanel::SetBevelOuter, kBevels)
+      .Enum("BevelInner", &TCustomPanel::SetBevelInner)
+      .Enum("BevelOuter", &TCustomPanel::SetBevelOuter)
       .Property("BevelWidth", &TCustomPanel::SetBevelWidth)
       .Property("BorderWidth", &TCustomPanel::SetBorderWidth)
-      .Enum("BorderStyle", &TCustomPanel::SetBorderStyle, kBorderStyles)
-      .Enum("Alignment", &TCustomPanel::SetAlignment, kAlignments);
+      .Enum("BorderStyle", &TCustomPanel::SetBorderStyle, ControlBorderStyleNames())
+      .Enum("Alignment", &TCustomPanel::SetAlignment);
   RegisterClass<TPanel, TCustomPanel>("TPanel");
 
   RegisterClass<TImage, TGraphicControl>("TImage")
@@ -72,8 +65,8 @@ void RegisterStandardControls() {
   DeclareClass<TStatusPanel, TPersistent>("TStatusPanel")
       .Property("Text", &TStatusPanel::SetText)
       .Property("Width", &TStatusPanel::SetWidth)
-      .Enum("Alignment", &TStatusPanel::SetAlignment, kAlignments)
-      .Enum("Bevel", &TStatusPanel::SetBevel, {"pbNone", "pbLowered", "pbRaised"});
+      .Enum("Alignment", &TStatusPanel::SetAlignment)
+      .Enum("Bevel", &TStatusPanel::SetBevel);
   RegisterClass<TStatusBar, TCustomControl>("TStatusBar")
       .Collection("Panels", &TStatusBar::Panels)
       .Property("SimplePanel", &TStatusBar::SetSimplePanel)
@@ -82,9 +75,9 @@ void RegisterStandardControls() {
 
   RegisterClass<TDateTimePicker, TWinControl>("TDateTimePicker")
       .Property("Date", &TDateTimePicker::SetDate)
-      .Enum("Kind", &TDateTimePicker::SetKind, {"dtkDate", "dtkTime"})
-      .Enum("DateFormat", &TDateTimePicker::SetDateFormat, {"dfShort", "dfLong"})
-      .Enum("DateMode", &TDateTimePicker::SetDateMode, {"dmComboBox", "dmUpDown"})
+      .Enum("Kind", &TDateTimePicker::SetKind)
+      .Enum("DateFormat", &TDateTimePicker::SetDateFormat)
+      .Enum("DateMode", &TDateTimePicker::SetDateMode)
       .Property("OnChange", &TDateTimePicker::OnChange);
 
   RegisterClass<TImageList, TComponent>("TImageList")

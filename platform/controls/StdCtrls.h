@@ -100,12 +100,16 @@ class TEdit : public TCustomEdit {
 // Combo box.
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+inline std::span<const char* const> EnumNames(TComboBoxStyle) {
+  static constexpr const char* Names[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
+  return Names;
+}
 
 class TCustomComboBox;
 
 class TComboBoxStrings : public TStrings {
  public:
-  explicit TComboBoxStrings(TCustomComboBox* ComboBox) : combo_(ComboBox) {}
+  explicit TComboBoxStrings(TCustomComboBox* ComboBox) : FCombo(ComboBox) {}
   int Count() const override;
   AnsiString Get(int Index) const override;
   void Put(int Index, const AnsiString& S) override;
@@ -115,7 +119,7 @@ class TComboBoxStrings : public TStrings {
   void Clear() override;
 
  private:
-  TCustomComboBox* combo_;
+  TCustomComboBox* FCombo;
 };
 
 class TCustomComboBox : public TWinControl {
@@ -218,7 +222,7 @@ class TCustomListBox;
 
 class TListBoxStrings : public TStrings {
  public:
-  explicit TListBoxStrings(TCustomListBox* ListBox) : box_(ListBox) {}
+  explicit TListBoxStrings(TCustomListBox* ListBox) : FBox(ListBox) {}
   int Count() const override;
   // An index that holds no item raises the list-index error.
   AnsiString Get(int Index) const override;
@@ -233,7 +237,7 @@ class TListBoxStrings : public TStrings {
   void SetUpdateState(bool Updating) override;
 
  private:
-  TCustomListBox* box_;
+  TCustomListBox* FBox;
 };
 
 class TCustomListBox : public TWinControl {

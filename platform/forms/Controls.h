@@ -10,7 +10,9 @@
 // WM_KILLFOCUS, WM_SETFONT, WM_GETDLGCODE, WM_CONTEXTMENU. A derived class watches them by
 // overriding WndProc or Dispatch and passing them on; what reaches DefaultHandler of a windowed
 // control gets the widget's own handling. Everything dispatched runs inside the application's
-// error guard.
+// error guard. The translation and the widgets themselves are the Qt back end's
+// (platform/forms/qt); the Windows calls (SendMessage, SetWindowRgn …) are declared in
+// platform/WinApi.h.
 //
 // Mouse rules: a left press in a control with csClickEvents and a left release inside it fire
 // Click, before OnMouseUp. Without csDoubleClicks the second press of a double click is a plain
@@ -23,6 +25,7 @@
 //
 // Text typed by the user that CP932 cannot hold is refused (the character is dropped).
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/forms/Components.h"
@@ -43,11 +46,22 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 
-// A window handle: the control's Qt widget.
-using HWND = QWidget*;
+namespace forms_detail {
+class TControlWidget;
+class TEventBridge;
+}  // namespace forms_detail
 
+// EnumNames(E): the stored names of an enumeration's members, in the order of their values.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+inline std::span<const char* const> EnumNames(TAlign) {
+  static constexpr const char* Names[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return Names;
+}
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+inline std::span<const char* const> EnumNames(TAlignment) {
+  static constexpr const char* Names[] = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return Names;
+}
 // The DrawText flag that lines text up as Alignment says.
 constexpr UINT AlignmentFlag(TAlignment Alignment) {
   return Alignment == taCenter ? DT_CENTER : Alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
@@ -78,9 +92,19 @@ using TControlState = TSet<TControlStateItem>;
 
 // bsNone and bsSingle are the border styles of controls; forms use all of them.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+inline std::span<const char* const> EnumNames(TFormBorderStyle) {
+  static constexpr const char* Names[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+  return Names;
+}
 using TBorderStyle = TFormBorderStyle;
+// The stored names of the border styles a control takes.
+inline std::span<const char* const> ControlBorderStyleNames() { return EnumNames(bsNone).first(2); }
 
 enum TDragMode { dmManual, dmAutomatic };
+inline std::span<const char* const> EnumNames(TDragMode) {
+  static constexpr const char* Names[] = {"dmManual", "dmAutomatic"};
+  return Names;
+}
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 using TCursor = int;
@@ -420,10 +444,6 @@ class TWinControl : public TControl {
   void Loaded() override;
   void DefaultHandler(TMessage& Message) override;
 
-  // For the layer: turns a Qt event of the control's widgets into messages. True when the
-  // widget must not handle the event itself.
-  bool HandleQtEvent(QObject* Watched, QEvent* Event);
-
  protected:
   virtual void CreateParams(TCreateParams& Params);
   // Makes the widget behind the control (a plain widget that the control paints, unless a
@@ -484,7 +504,11 @@ class TWinControl : public TControl {
  private:
   friend class TControl;
   friend class TCustomForm;
-  friend struct WinControlAccess;
+  friend class forms_detail::TControlWidget;
+  friend class forms_detail::TEventBridge;
+  // Turns a Qt event of the control's widgets into messages (platform/forms/qt). True when the
+  // widget must not handle the event itself.
+  bool HandleQtEvent(QObject* Watched, QEvent* Event);
   void DestroyHandle();
   // Clears the form's active and focused control when they are this control.
   void LeaveParentForm();
@@ -543,24 +567,10 @@ TWinControl* FindControl(HWND Handle);
 // The control at a screen point: the windowed control under it, or the windowless child there.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 
-// Delivers a message to the control of a window at once and returns its result (0 when the
-// window is not a control's).
-LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// Queues a message for the window's control; it is delivered from the event loop.
-BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// Ends a mouse capture.
-BOOL ReleaseCapture();
+// SendMessage, PostMessage, ReleaseCapture, GetCursorPos, GetKeyState, SetWindowRgn: see
+// platform/WinApi.h.
 TControl* GetCaptureControl();
-BOOL GetCursorPos(TPoint* Point);
-// Negative while the key (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
-// is down.
-short GetKeyState(int VirtKey);
 
 // A hidden window whose messages (SendMessage, PostMessage) go to Method.
 HWND AllocateHWnd(std::function<void(TMessage& Message)> Method);
 void DeallocateHWnd(HWND Wnd);
-
-// Gives the window the shape of the region, measured from its top-left corner. The window owns
-// the region from then on and deletes it when another region comes or the window goes; a null
-// region makes it rectangular again. Returns 0 for a null window.
-int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw);

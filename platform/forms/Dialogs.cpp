@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/forms/Forms.h"
-#include "platform/forms/QtBridge.h"
+#include "platform/forms/qt/QtBridge.h"
 #include "platform/rtl/Sjis.h"
 
 namespace {

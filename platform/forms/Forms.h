@@ -29,6 +29,10 @@ class QEventLoop;
 class QApplication;
 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+inline std::span<const char* const> EnumNames(TBorderIcon) {
+  static constexpr const char* Names[] = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
+  return Names;
+}
 using TBorderIcons = TSet<TBorderIcon>;
 enum TPosition {
   poDesigned,
@@ -40,7 +44,15 @@ enum TPosition {
   poMainFormCenter,
   poOwnerFormCenter
 };
+inline std::span<const char* const> EnumNames(TPosition) {
+  static constexpr const char* Names[] = {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"};
+  return Names;
+}
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+inline std::span<const char* const> EnumNames(TWindowState) {
+  static constexpr const char* Names[] = {"wsNormal", "wsMinimized", "wsMaximized"};
+  return Names;
+}
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -131,6 +143,10 @@ class TCustomForm : public TCustomControl {
   void QtClose();
   void SetWindowFocus();
   void DoActivate();
+  // The window's side (platform/forms/qt).
+  void UpdateWindowIcon();
+  void ExitModalLoop();
+  void FocusControlWidget(TWinControl* Control);
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

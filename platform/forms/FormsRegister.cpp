@@ -94,7 +94,7 @@ void RegisterFormsClasses() {
       .Property("Height", &TControl::SetHeight)
       .Property("ClientWidth", &TControl::SetClientWidth)
       .Property("ClientHeight", &TControl::SetClientHeight)
-      .Enum("Align", &TControl::SetAlign, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"})
+      .Enum("Align", &TControl::SetAlign)
       .Property("Caption", &TControl::SetCaption)
       .Color("Color", &TControl::SetColor)
       .Property("ParentColor", &TControl::SetParentColor)
@@ -107,7 +107,7 @@ void RegisterFormsClasses() {
       .Property("ParentShowHint", &TControl::SetParentShowHint)
       .Property("PopupMenu", &TControl::SetPopupMenu)
       .Custom("Cursor", [](TControl* c, const TValue& v, TReader&) { c->SetCursor(CursorOf(v)); })
-      .Enum("DragMode", &TControl::SetDragMode, {"dmManual", "dmAutomatic"})
+      .Enum("DragMode", &TControl::SetDragMode)
       .Custom("DragCursor", [](TControl* c, const TValue& v, TReader&) { c->SetDragCursor(CursorOf(v)); })
       .Property("OnClick", &TControl::OnClick)
       .Property("OnDblClick", &TControl::OnDblClick)
@@ -134,13 +134,10 @@ void RegisterFormsClasses() {
   DeclareClass<TCustomControl, TWinControl>("TCustomControl");
 
   DeclareClass<TCustomForm, TCustomControl>("TCustomForm")
-      .Enum("BorderStyle", &TCustomForm::SetBorderStyle,
-            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
-      .Set("BorderIcons", &TCustomForm::SetBorderIcons, {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"})
-      .Enum("Position", &TCustomForm::SetPosition,
-            {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter",
-             "poMainFormCenter", "poOwnerFormCenter"})
-      .Enum("WindowState", &TCustomForm::SetWindowState, {"wsNormal", "wsMinimized", "wsMaximized"})
+      .Enum("BorderStyle", &TCustomForm::SetBorderStyle)
+      .Set("BorderIcons", &TCustomForm::SetBorderIcons)
+      .Enum("Position", &TCustomForm::SetPosition)
+      .Enum("WindowState", &TCustomForm::SetWindowState)
       .Object("Icon", &TCustomForm::Icon)
       .Property("KeyPreview", &TCustomForm::SetKeyPreview)
       .Property("ActiveControl", &TCustomForm::SetActiveControl)

@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/forms/QtBridge.h"
+#include "platform/forms/qt/QtBridge.h"
 #include "platform/rtl/Sjis.h"
 
 namespace {

@@ -10,37 +10,37 @@ class TSet {
 
   constexpr TSet() = default;
   constexpr TSet(std::initializer_list<E> Items) {
-    for (E e : Items) bits_ |= Bit(e);
+    for (E e : Items) FBits |= Bit(e);
   }
 
-  constexpr bool Contains(E e) const { return (bits_ & Bit(e)) != 0; }
-  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
 
   constexpr TSet& operator<<(E e) {
-    bits_ |= Bit(e);
+    FBits |= Bit(e);
     return *this;
   }
   constexpr TSet& operator>>(E e) {
-    bits_ &= ~Bit(e);
+    FBits &= ~Bit(e);
     return *this;
   }
-  constexpr TSet operator+(TSet o) const { return FromBits(bits_ | o.bits_); }
-  constexpr TSet operator-(TSet o) const { return FromBits(bits_ & ~o.bits_); }
-  constexpr TSet operator*(TSet o) const { return FromBits(bits_ & o.bits_); }
-  constexpr TSet operator+(E e) const { return FromBits(bits_ | Bit(e)); }
-  constexpr TSet operator-(E e) const { return FromBits(bits_ & ~Bit(e)); }
+  constexpr TSet operator+(TSet o) const { return FromBits(FBits | o.FBits); }
+  constexpr TSet operator-(TSet o) const { return FromBits(FBits & ~o.FBits); }
+  constexpr TSet operator*(TSet o) const { return FromBits(FBits & o.FBits); }
+  constexpr TSet operator+(E e) const { return FromBits(FBits | Bit(e)); }
+  constexpr TSet operator-(E e) const { return FromBits(FBits & ~Bit(e)); }
   constexpr TSet& operator+=(TSet o) { return *this = *this + o; }
   constexpr TSet& operator-=(TSet o) { return *this = *this - o; }
   friend constexpr bool operator==(const TSet&, const TSet&) = default;
 
-  constexpr std::uint64_t Bits() const { return bits_; }
+  constexpr std::uint64_t Bits() const { return FBits; }
   static constexpr TSet FromBits(std::uint64_t Bits) {
     TSet s;
-    s.bits_ = Bits;
+    s.FBits = Bits;
     return s;
   }
 
  private:
   static constexpr std::uint64_t Bit(E e) { return std::uint64_t{1} << static_cast<unsigned>(e); }
-  std::uint64_t bits_ = 0;
+  std::uint64_t FBits = 0;
 };

@@ -31,8 +31,9 @@
 //   DeclareClass<TCalExFonts, TPersistent>()                   // a table only (sub-objects,
 //       .Object("Sunday", &TCalExFonts::Sunday);               // abstract bases)
 //
-// Other entries: .Color(name, setter), .Enum(name, setter, {"alNone", …}) (names in the order
-// of the values), .Set(name, setter, {…}), .Collection(name, getter) (an object with Clear()
+// Other entries: .Color(name, setter), .Enum(name, setter) (the stored names from the
+// enumeration's table, EnumNames(TAlign) beside the enumeration; or given: {"alNone", …}, in the
+// order of the values), .Set(name, setter) (likewise), .Collection(name, getter) (an object with Clear()
 // and Add() returning the new item), .Custom(name, fn). A setter is a member function taking
 // the value, a data member, or a callable (T*, value). The base class's entries come first.
 // Properties the table does not hold (such as "RgnData") come from the component's
@@ -65,6 +66,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -140,7 +142,7 @@ class TFiler {
   const Entry* Find(const AnsiString& Name) const;
 
  private:
-  std::vector<Entry> entries_;
+  std::vector<Entry> FEntries;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -231,8 +233,8 @@ std::type_index TypeOf() {
 template <class T>
 class TClassBuilder {
  public:
-  explicit TClassBuilder(TClassInfo& Info) : info_(&Info) {}
-  TClassInfo& Info() const { return *info_; }
+  explicit TClassBuilder(TClassInfo& Info) : FInfo(&Info) {}
+  TClassInfo& Info() const { return *FInfo; }
 
   // The kind follows the setter's argument: integers, bool, AnsiString, double, events
   // (std::function) and references to components (pointers).
@@ -285,7 +287,7 @@ class TClassBuilder {
     } else {
       static_assert(sizeof(A) == 0, "use Color, Enum, Set, Object, Collection or Custom");
     }
-    info_->AddProperty(std::move(p));
+    FInfo->AddProperty(std::move(p));
     return *this;
   }
 
@@ -297,35 +299,52 @@ class TClassBuilder {
     p.Write = [Setter](TPersistent* o, const TValue& v, TReader&) {
       streaming_detail::Store(Setter, static_cast<T*>(o), v.AsColor());
     };
-    info_->AddProperty(std::move(p));
+    FInfo->AddProperty(std::move(p));
     return *this;
   }
 
-  // An enumeration; Names are the members in the order of their values.
+  // An enumeration; Names are the members in the order of their values. Without Names they
+  // come from the enumeration's table, EnumNames(E).
+  template <class S>
+  TClassBuilder& Enum(const char* Name, S Setter) {
+    return Enum(Name, Setter, EnumNames(streaming_detail::ArgOf<S>{}));
+  }
   template <class S>
   TClassBuilder& Enum(const char* Name, S Setter, std::initializer_list<const char*> Names) {
+    return Enum(Name, Setter, std::span<const char* const>(Names.begin(), Names.size()));
+  }
+  template <class S>
+  TClassBuilder& Enum(const char* Name, S Setter, std::span<const char* const> Names) {
     using A = streaming_detail::ArgOf<S>;
-    std::vector<const char*> names(Names);
+    std::vector<const char*> names(Names.begin(), Names.end());
     TPropInfo p;
     p.Name = Name;
     p.Write = [Setter, names](TPersistent* o, const TValue& v, TReader&) {
       streaming_detail::Store(Setter, static_cast<T*>(o), static_cast<A>(streaming_detail::EnumIndex(v, names)));
     };
-    info_->AddProperty(std::move(p));
+    FInfo->AddProperty(std::move(p));
     return *this;
   }
 
   // A set (TSet) of an enumeration's members, [a, b]; Names as for Enum.
   template <class S>
+  TClassBuilder& Set(const char* Name, S Setter) {
+    return Set(Name, Setter, EnumNames(typename streaming_detail::ArgOf<S>::Element{}));
+  }
+  template <class S>
   TClassBuilder& Set(const char* Name, S Setter, std::initializer_list<const char*> Names) {
+    return Set(Name, Setter, std::span<const char* const>(Names.begin(), Names.size()));
+  }
+  template <class S>
+  TClassBuilder& Set(const char* Name, S Setter, std::span<const char* const> Names) {
     using A = streaming_detail::ArgOf<S>;
-    std::vector<const char*> names(Names);
+    std::vector<const char*> names(Names.begin(), Names.end());
     TPropInfo p;
     p.Name = Name;
     p.Write = [Setter, names](TPersistent* o, const TValue& v, TReader&) {
       streaming_detail::Store(Setter, static_cast<T*>(o), A::FromBits(streaming_detail::SetBits(v, names)));
     };
-    info_->AddProperty(std::move(p));
+    FInfo->AddProperty(std::move(p));
     return *this;
   }
 
@@ -338,7 +357,7 @@ class TClassBuilder {
     p.GetObject = [Getter](TPersistent* o) -> TPersistent* {
       return static_cast<TPersistent*>(std::invoke(Getter, static_cast<T*>(o)));
     };
-    info_->AddProperty(std::move(p));
+    FInfo->AddProperty(std::move(p));
     return *this;
   }
 
@@ -352,12 +371,12 @@ class TClassBuilder {
     TPropInfo p;
     p.Name = Name;
     p.Write = [Fn](TPersistent* o, const TValue& v, TReader& r) { Fn(static_cast<T*>(o), v, r); };
-    info_->AddProperty(std::move(p));
+    FInfo->AddProperty(std::move(p));
     return *this;
   }
 
  private:
-  TClassInfo* info_;
+  TClassInfo* FInfo;
 };
 
 // Declares T's published table, after its base's, without making it creatable by name.
@@ -393,14 +412,14 @@ const TClassInfo* ClassInfoOf(const TPersistent* Instance);
 
 class TPublishedTable {
  public:
-  explicit TPublishedTable(TComponent* Root) : root_(Root) {}
+  explicit TPublishedTable(TComponent* Root) : FRoot(Root) {}
 
   // A component field bound when a component of that name is read or named.
   template <class C>
   TPublishedTable& Field(const char* Name, C*& Ref) {
     static_assert(std::is_base_of_v<TComponent, C>);
     C** ptr = &Ref;
-    fields_.push_back({Name,
+    FFields.push_back({Name,
                        [ptr](TComponent* c) -> bool {
                          if (!c) {
                            *ptr = nullptr;
@@ -418,8 +437,8 @@ class TPublishedTable {
   // A handler, bound by name to events of the matching type.
   template <class C, class R, class... A>
   TPublishedTable& Method(const char* Name, R (C::*M)(A...)) {
-    C* self = dynamic_cast<C*>(root_);
-    methods_.push_back({Name, std::any(std::function<R(A...)>(
+    C* self = dynamic_cast<C*>(FRoot);
+    FMethods.push_back({Name, std::any(std::function<R(A...)>(
                                   [self, M](A... a) -> R { return (self->*M)(std::forward<A>(a)...); }))});
     return *this;
   }
@@ -427,7 +446,7 @@ class TPublishedTable {
   // The handler of that name as a std::function of its own signature, or an empty any.
   std::any FindMethod(const AnsiString& Name) const;
   bool HasField(const AnsiString& Name) const;
-  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
   // Each field's name and the component it holds (null when none), in declared order.
   void ForEachField(const std::function<void(const AnsiString& Name, const TComponent* Value)>& Fn) const;
   // Sets the field of that name; false when there is none. Raises EReadError when the
@@ -446,9 +465,9 @@ class TPublishedTable {
     AnsiString Name;
     std::any Fn;
   };
-  TComponent* root_;
-  std::vector<FieldEntry> fields_;
-  std::vector<MethodEntry> methods_;
+  TComponent* FRoot;
+  std::vector<FieldEntry> FFields;
+  std::vector<MethodEntry> FMethods;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -459,8 +478,8 @@ class TReader {
   TReader(TComponent* Root, AnsiString SourceName, AnsiString AssetFolder);
   ~TReader();
 
-  TComponent* Root() const { return root_; }
-  const AnsiString& SourceName() const { return sourceName_; }
+  TComponent* Root() const { return FRoot; }
+  const AnsiString& SourceName() const { return FSourceName; }
   // The bytes of an asset file named in the description (beside it, or below its folder).
   AnsiString AssetBytes(const AnsiString& FileName) const;
   // Sets stored properties on an object, by its class table (and DefineProperties for a
@@ -477,10 +496,10 @@ class TReader {
   friend std::any streaming_detail::FindMethod(TReader&, const TValue&);
   friend TComponent* streaming_detail::FindReference(TReader&, const AnsiString&);
   friend void streaming_detail::AddFixup(TReader&, std::function<void()>);
-  TComponent* root_;
-  AnsiString sourceName_;
-  AnsiString assetFolder_;
-  std::unique_ptr<Impl> impl_;
+  TComponent* FRoot;
+  AnsiString FSourceName;
+  AnsiString FAssetFolder;
+  std::unique_ptr<Impl> FImpl;
 };
 
 // Reads the description held in a Qt resource (":/client/Unit1.desc") or a file into Root;
@@ -504,6 +523,6 @@ TClassBuilder<T>& TClassBuilder<T>::Collection(const char* Name, G Getter) {
     coll->Clear();
     for (const auto& item : v.Items) r.ApplyProperties(coll->Add(), item);
   };
-  info_->AddProperty(std::move(p));
+  FInfo->AddProperty(std::move(p));
   return *this;
 }

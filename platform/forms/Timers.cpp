@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "platform/forms/QtBridge.h"
+#include "platform/forms/qt/QtBridge.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>()) {
   QObject::connect(FTimer.get(), &QTimer::timeout, [this] { forms_detail::Guarded([this] { Timer(); }); });

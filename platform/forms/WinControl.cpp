@@ -1,96 +1,13 @@
-#include <QApplication>
-#include <QFocusEvent>
-#include <QHash>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QTimer>
-#include <QToolTip>
-#include <QWidget>
-
 #include <algorithm>
 #include <type_traits>
 
+#include "platform/forms/Backend.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/Menus.h"
-#include "platform/forms/QtBridge.h"
 #include "platform/rtl/Guard.h"
-#include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
 
 using namespace forms_detail;
-
-namespace {
-QHash<QWidget*, TWinControl*>& ControlMap() {
-  static QHash<QWidget*, TWinControl*> map;
-  return map;
-}
-
-QHash<const QEvent*, QObject*>& NativeReceivers() {
-  static QHash<const QEvent*, QObject*> map;
-  return map;
-}
-
-// Passes the events of a Qt control's widgets to the control.
-class Bridge : public QObject {
- public:
-  Bridge(TWinControl* control, QObject* parent) : QObject(parent), control_(control) {}
-  void Detach() { control_ = nullptr; }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto it = NativeReceivers().find(event);
-    if (it != NativeReceivers().end()) {
-      if (it.value() == watched) return false;
-      // The widget's own handling ignored it: it goes no further up.
-      event->accept();
-      return true;
-    }
-    if (!control_) return false;
-    return control_->HandleQtEvent(watched, event);
-  }
-
- private:
-  TWinControl* control_;
-};
-
-// Reports an error raised while painting after the paint, from the event loop.
-void ReportLater(const std::exception& e) {
-  AnsiString message = MessageOf(e);
-  QTimer::singleShot(0, QCoreApplication::instance(), [message] { HandleException(Exception(message)); });
-}
-
-}  // namespace
-
-namespace forms_detail {
-TControlWidget::TControlWidget(TWinControl* Control, QWidget* Parent) : QWidget(Parent), control_(Control) {
-  setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-bool TControlWidget::event(QEvent* Event) {
-  auto it = NativeReceivers().find(Event);
-  if (it != NativeReceivers().end() && it.value() != this) {
-    Event->accept();
-    return true;
-  }
-  if (control_ && control_->HandleQtEvent(this, Event)) return true;
-  return QWidget::event(Event);
-}
-}  // namespace forms_detail
-
-bool forms_detail::SendNative(QObject* Receiver, QEvent* Event) {
-  NativeReceivers().insert(Event, Receiver);
-  bool r = QCoreApplication::sendEvent(Receiver, Event);
-  NativeReceivers().remove(Event);
-  return r;
-}
-
-bool forms_detail::IsNativeDelivery(const QEvent* Event) { return NativeReceivers().contains(Event); }
-
-TWinControl* FindControl(HWND Handle) { return ControlMap().value(Handle, nullptr); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -148,10 +65,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
       if (f->FFocusedControl && (f->FFocusedControl == w || w->ContainsControl(f->FFocusedControl)))
         f->FFocusedControl = nullptr;
     }
-    if (w->FHandle && !w->ComponentState().Contains(csDestroying)) {
-      w->FHandle->hide();
-      w->FHandle->setParent(nullptr);
-    }
+    if (w->FHandle && !w->ComponentState().Contains(csDestroying)) DetachWindow(w->FHandle);
   }
   AControl->FParent = nullptr;
   if (AControl->FAlign != alNone && !ComponentState().Contains(csDestroying)) Realign();
@@ -174,53 +88,9 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
   return nullptr;
 }
 
-// ---- the window
-
 HWND TWinControl::Handle() {
   HandleNeeded();
   return FHandle;
-}
-
-void TWinControl::HandleNeeded() {
-  if (FHandle) return;
-  if (FParent) {
-    FParent->HandleNeeded();
-    if (FHandle) return;
-  } else if (!dynamic_cast<TCustomForm*>(this)) {
-    throw EInvalidOperation(Format("コントロール '%s' には親ウィンドウがありません"_sj, Name()));
-  }
-  FCreatingHandle = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{FCreatingHandle};
-  CreateWnd();
-  UpdateWidgetGeometry();
-  FHandle->setEnabled(FEnabled);
-  Perform(WM_SETFONT, 0, 0);
-  ApplyColorToWidget();
-  if (FCursor != crDefault) FHandle->setCursor(CursorShapeOf(FCursor));
-  UpdateHint();
-  WidgetCreated();
-  CreateChildHandles();
-  TRect r = ClientRect();
-  Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
-  UpdateWidgetVisibility();
-}
-
-void TWinControl::CreateChildHandles() {
-  for (TControl* c : FControls)
-    if (auto* w = dynamic_cast<TWinControl*>(c)) AttachChildWindow(w);
-}
-
-void TWinControl::AttachChildWindow(TWinControl* Child) {
-  if (Child->FHandle) {
-    Child->FHandle->setParent(FHandle);
-    Child->UpdateWidgetGeometry();
-    Child->UpdateWidgetVisibility();
-  } else {
-    Child->HandleNeeded();
-  }
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
@@ -235,76 +105,11 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   Params.WndParent = FParent ? FParent->FHandle : nullptr;
 }
 
-QWidget* TWinControl::CreateWidget(QWidget* ParentWidget, const TCreateParams&) {
-  return new TControlWidget(this, ParentWidget);
-}
-
-void TWinControl::CreateWnd() {
-  TCreateParams params;
-  CreateParams(params);
-  QWidget* parentWidget = FParent ? FParent->FHandle : nullptr;
-  FHandle = CreateWidget(parentWidget, params);
-  ControlMap().insert(FHandle, this);
-  if (!dynamic_cast<TControlWidget*>(FHandle)) WatchWidget(FHandle);
-  FHandle->setMouseTracking(true);
-}
-
-void TWinControl::WatchWidget(QWidget* Widget) {
-  if (!Widget) return;
-  if (!FBridge) FBridge = new Bridge(this, nullptr);
-  Widget->installEventFilter(FBridge);
-  Widget->setMouseTracking(true);
-}
-
-void TWinControl::DestroyHandle() {
-  if (FBridge) {
-    static_cast<Bridge*>(FBridge)->Detach();
-    FBridge->deleteLater();
-    FBridge = nullptr;
-  }
-  if (!FHandle) return;
-  for (auto it = ControlMap().begin(); it != ControlMap().end();) {
-    if (it.value() == this)
-      it = ControlMap().erase(it);
-    else
-      ++it;
-  }
-  if (auto* cw = dynamic_cast<TControlWidget*>(FHandle)) cw->Detach();
-  QWidget* w = FHandle;
-  FHandle = nullptr;
-  DisposeWidget(w);
-}
-
-void TWinControl::UpdateWidgetGeometry() {
-  if (!FHandle) return;
-  if (FHandle->isWindow()) {
-    FHandle->move(FLeft, FTop);
-    int w = std::max(FWidth, 1), h = std::max(FHeight, 1);
-    auto* form = dynamic_cast<TCustomForm*>(this);
-    TFormBorderStyle style = form ? form->BorderStyle() : bsSizeable;
-    if (style == bsSingle || style == bsDialog || style == bsToolWindow) {
-      FHandle->setFixedSize(w, h);  // the user cannot resize it; the program still can
-    } else {
-      FHandle->setMinimumSize(0, 0);
-      FHandle->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-      FHandle->resize(w, h);
-    }
-  } else {
-    int pf = FParent ? FParent->FrameWidthNow() : 0;
-    FHandle->setGeometry(FLeft + pf, FTop + pf, FWidth, FHeight);
-  }
-}
-
 void TWinControl::FrameChanged() {
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateWidgetGeometry();
   Realign();
   Invalidate();
-}
-
-void TWinControl::UpdateWidgetVisibility() {
-  if (!FHandle || FHandle->isWindow()) return;
-  FHandle->setVisible(FVisible);
 }
 
 int TWinControl::FrameWidthNow() const {
@@ -346,24 +151,6 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TWinControl::SetEnabled(bool Value) { TControl::SetEnabled(Value); }
-
-void TWinControl::SetCursor(TCursor Value) {
-  TControl::SetCursor(Value);
-  if (FHandle) {
-    if (Value == crDefault)
-      FHandle->unsetCursor();
-    else
-      FHandle->setCursor(CursorShapeOf(Value));
-  }
-}
-
-void TWinControl::Invalidate() {
-  if (FHandle) FHandle->update();
-}
-
-void TWinControl::Update() {
-  if (FHandle && !FInPaint && FHandle->isVisible()) FHandle->repaint();
-}
 
 void TWinControl::Repaint() {
   Invalidate();
@@ -601,12 +388,12 @@ bool PreviewedKey(TWinControl* Control, TMessage& Message, KeyStep Step) {
 }  // namespace
 
 bool TWinControl::DoKeyDown(TMessage& Message) {
-  TShiftState shift = ShiftStateOf(CurrentModifiers(), Qt::NoButton);
+  TShiftState shift = KeyShiftState();
   return PreviewedKey<Word>(this, Message, [shift](TWinControl& c, Word& key) { c.KeyDown(key, shift); });
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message) {
-  TShiftState shift = ShiftStateOf(CurrentModifiers(), Qt::NoButton);
+  TShiftState shift = KeyShiftState();
   return PreviewedKey<Word>(this, Message, [shift](TWinControl& c, Word& key) { c.KeyUp(key, shift); });
 }
 
@@ -680,30 +467,6 @@ void TWinControl::WMPaint(TMessage& Message) {
   if (FPainter) PaintControls(*FPainter);
 }
 
-void TWinControl::WMEraseBkgnd(TMessage& Message) {
-  if (FPainter) {
-    TRect r = ClientRect();
-    FPainter->fillRect(QRect(0, 0, r.Width(), r.Height()), ColorToQColor(FColor));
-    if (!FBackgroundPainters.empty()) {
-      TCanvas canvas;
-      struct Unbind {
-        TCanvas& c;
-        ~Unbind() { c.EndPaint(); }
-      };
-      FPainter->save();
-      struct Restore {
-        QPainter* p;
-        ~Restore() { p->restore(); }
-      } restore{FPainter};
-      canvas.BeginPaint(FPainter, r.Width(), r.Height());
-      Unbind unbind{canvas};
-      auto painters = FBackgroundPainters;
-      for (auto& p : painters) p.second(&canvas, Rect(0, 0, r.Width(), r.Height()));
-    }
-  }
-  Message.Result = 1;
-}
-
 void TWinControl::AddBackgroundPainter(const void* Key, TBackgroundPainter Painter) {
   for (auto& p : FBackgroundPainters)
     if (p.first == Key) {
@@ -733,18 +496,8 @@ void TWinControl::WMSetFont(TMessage& Message) {
 }
 
 void TWinControl::WMSetFocus(TMessage& Message) {}
-void TWinControl::WMKillFocus(TMessage& Message) {}
 
-void TWinControl::ApplyFontToWidget() {
-  if (!FHandle) return;
-  FHandle->setFont(Font()->ToQFont());
-  QPalette pal = FHandle->palette();
-  QColor c = ColorToQColor(Font()->Color());
-  // The disabled group keeps the system's grey text, so a disabled control looks disabled.
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(g, r, c);
-  FHandle->setPalette(pal);
-}
+void TWinControl::WMKillFocus(TMessage& Message) {}
 
 void TWinControl::ApplyColorToWidget() {}
 
@@ -762,212 +515,7 @@ void TWinControl::CMColorChanged(TMessage& Message) {
 
 void TWinControl::CMTextChanged(TMessage& Message) { Invalidate(); }
 
-void TWinControl::CMEnabledChanged(TMessage& Message) {
-  if (FHandle) FHandle->setEnabled(FEnabled);
-  Invalidate();
-}
-
 void TWinControl::CMVisibleChanged(TMessage& Message) { UpdateWidgetVisibility(); }
-
-void TWinControl::UpdateHint() {
-  if (FHandle) FHandle->setToolTip(HintShowing() && !FHint.empty() ? SjisToQString(FHint) : QString());
-  for (TControl* c : FControls)
-    if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateHint();
-}
-
-void TWinControl::PaintControls(QPainter& Painter) {
-  for (TControl* c : std::vector<TControl*>(FControls)) {
-    auto* g = dynamic_cast<TGraphicControl*>(c);
-    if (!g || !g->FVisible || g->FWidth <= 0 || g->FHeight <= 0) continue;
-    Painter.save();
-    Painter.translate(g->FLeft, g->FTop);
-    Painter.setClipRect(0, 0, g->FWidth, g->FHeight, Qt::IntersectClip);
-    TCanvas* canvas = g->Canvas();
-    canvas->BeginPaint(&Painter, g->FWidth, g->FHeight);
-    try {
-      TMessage m;
-      m.Msg = WM_PAINT;
-      m.WParam = reinterpret_cast<WPARAM>(canvas);
-      g->WndProc(m);
-    } catch (const std::exception& e) {
-      ReportLater(e);
-    }
-    if (TComponent::Exists(g)) canvas->EndPaint();
-    Painter.restore();
-  }
-}
-
-// ---- Qt events
-
-bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
-  switch (Event->type()) {
-    case QEvent::Paint: {
-      if (Watched != FHandle || !dynamic_cast<TControlWidget*>(FHandle)) return false;
-      DispatchScope scope;
-      QPainter painter(FHandle);
-      FPainter = &painter;
-      FInPaint = true;
-      try {
-        int fw = FrameWidthNow();
-        TRect r = ClientRect();
-        if (fw > 0) {
-          QRect all(0, 0, FHandle->width(), FHandle->height());
-          if (fw >= 2) {
-            painter.setPen(ColorToQColor(clBtnShadow));
-            painter.drawLine(0, 0, all.width() - 2, 0);
-            painter.drawLine(0, 0, 0, all.height() - 2);
-            painter.setPen(ColorToQColor(clBtnHighlight));
-            painter.drawLine(all.width() - 1, 0, all.width() - 1, all.height() - 1);
-            painter.drawLine(0, all.height() - 1, all.width() - 1, all.height() - 1);
-            painter.setPen(ColorToQColor(cl3DDkShadow));
-            painter.drawLine(1, 1, all.width() - 3, 1);
-            painter.drawLine(1, 1, 1, all.height() - 3);
-            painter.setPen(ColorToQColor(cl3DLight));
-            painter.drawLine(all.width() - 2, 1, all.width() - 2, all.height() - 2);
-            painter.drawLine(1, all.height() - 2, all.width() - 2, all.height() - 2);
-          } else {
-            painter.setPen(ColorToQColor(clWindowFrame));
-            painter.drawRect(0, 0, all.width() - 1, all.height() - 1);
-          }
-          painter.translate(fw, fw);
-        }
-        painter.setClipRect(0, 0, r.Width(), r.Height(), Qt::IntersectClip);
-        Perform(WM_ERASEBKGND, 0, 0);
-        Perform(WM_PAINT, 0, 0);
-      } catch (const std::exception& e) {
-        ReportLater(e);
-      }
-      if (TComponent::Exists(this)) {
-        FPainter = nullptr;
-        FInPaint = false;
-      }
-      return true;
-    }
-    case QEvent::Resize: {
-      if (Watched != FHandle || FCreatingHandle) return false;
-      QSize s = FHandle->size();
-      if (s.width() == FWidth && s.height() == FHeight) return false;
-      if (!FHandle->isWindow()) return false;
-      DispatchScope scope;
-      UpdateBoundsFields(FLeft, FTop, s.width(), s.height());
-      RunGuarded([&] {
-        TRect r = ClientRect();
-        Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
-      });
-      return false;
-    }
-    case QEvent::Move: {
-      if (Watched == FHandle && FHandle->isWindow() && !FCreatingHandle) {
-        QPoint p = FHandle->pos();
-        FLeft = p.x();
-        FTop = p.y();
-      }
-      return false;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-      auto* me = static_cast<QMouseEvent*>(Event);
-      auto* w = static_cast<QWidget*>(Watched);
-      if (!FHandle || !FHandle->isEnabled() || !FEnabled) return true;
-      DispatchScope scope;
-      QPoint local = w == FHandle ? me->position().toPoint() : w->mapTo(FHandle, me->position().toPoint());
-      local -= QPoint(FrameWidthNow(), FrameWidthNow());
-      QPoint global = me->globalPosition().toPoint();
-      SetCurrentInput(me->modifiers(), me->buttons());
-      SetCurrentMousePos({global.x(), global.y()});
-      UINT msg = WM_MOUSEMOVE;
-      int base = me->button() == Qt::RightButton ? WM_RBUTTONDOWN : me->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-      switch (Event->type()) {
-        case QEvent::MouseButtonPress: msg = static_cast<UINT>(base); break;
-        case QEvent::MouseButtonRelease: msg = static_cast<UINT>(base + 1); break;
-        case QEvent::MouseButtonDblClick: msg = static_cast<UINT>(base + 2); break;
-        default: break;
-      }
-      bool used = false;
-      RunGuarded([&] { used = DragMouseEvent(msg, {global.x(), global.y()}); });
-      if (used || !TComponent::Exists(this)) return true;
-      if (OnFrame(Event->type(), me->button(), me->buttons(), local)) {
-        Event->accept();
-        return true;
-      }
-      WPARAM keys = 0;
-      if (me->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-      if (me->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-      if (me->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
-      if (me->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-      if (me->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-      bool gone;
-      bool native = RunAskingDefault([&] { Perform(msg, keys, MAKELPARAM(local.x(), local.y())); }, gone);
-      if (gone) return true;
-      if (native && !dynamic_cast<TControlWidget*>(w)) SendNative(Watched, Event);
-      Event->accept();
-      return true;
-    }
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: return QtKey(Watched, static_cast<QKeyEvent*>(Event));
-    case QEvent::FocusIn: {
-      auto reason = static_cast<QFocusEvent*>(Event)->reason();
-      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-      TCustomForm* form = GetParentForm(this);
-      if (form && form != this && form->FFocusedControl != this && CanFocus()) {
-        DispatchScope scope;
-        RunGuarded([&] { form->SetFocusedControl(this); });
-      }
-      return false;
-    }
-    case QEvent::ToolTip: {
-      auto* he = static_cast<QHelpEvent*>(Event);
-      auto* w = static_cast<QWidget*>(Watched);
-      QPoint local = (w == FHandle ? he->pos() : w->mapTo(FHandle, he->pos())) - QPoint(FrameWidthNow(), FrameWidthNow());
-      if (TControl* g = ControlAtPos({local.x(), local.y()}, true)) {
-        if (g->HintShowing() && !g->Hint().empty()) {
-          QRect rect(g->Left() + FrameWidthNow(), g->Top() + FrameWidthNow(), g->Width(), g->Height());
-          QToolTip::showText(he->globalPos(), SjisToQString(g->Hint()), FHandle, rect);
-        } else {
-          QToolTip::hideText();
-        }
-        return true;
-      }
-      return false;
-    }
-    case QEvent::ContextMenu: return FPopupMenu != nullptr || dynamic_cast<TControlWidget*>(Watched) != nullptr;
-    case QEvent::Close: {
-      if (auto* form = dynamic_cast<TCustomForm*>(this); form && Watched == FHandle) {
-        Event->ignore();
-        DispatchScope scope;
-        RunGuarded([&] { form->QtClose(); });
-        return true;
-      }
-      return false;
-    }
-    default: return false;
-  }
-}
-
-bool TWinControl::OnFrame(int Type, int Button, int Buttons, const QPoint& Local) {
-  FFramePresses &= Buttons | Button;
-  const bool inside = ClientRect().Contains(Point(Local.x(), Local.y()));
-  switch (Type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      if (inside) return false;
-      FFramePresses |= Button;
-      return true;
-    case QEvent::MouseButtonRelease:
-      if (!(FFramePresses & Button)) return false;
-      FFramePresses &= ~Button;
-      return true;
-    default: {
-      // Outside the client area only a press that began inside it, or a capture, follows.
-      if (inside) return false;
-      TControl* cap = GetCaptureControl();
-      bool captured = cap && (cap == this || cap->Parent() == this);
-      return !captured && !(Buttons & ~FFramePresses);
-    }
-  }
-}
 
 bool TWinControl::RunAskingDefault(const std::function<void()>& Work, bool& Gone) {
   const bool saved = FDefaultRequested;
@@ -978,102 +526,4 @@ bool TWinControl::RunAskingDefault(const std::function<void()>& Work, bool& Gone
   const bool requested = FDefaultRequested;
   FDefaultRequested = saved;
   return requested;
-}
-
-bool TWinControl::QtKey(QObject* Watched, QKeyEvent* Event) {
-  Event->accept();
-  if (!FHandle || !FHandle->isEnabled() || !FEnabled) return true;
-  DispatchScope scope;
-  bool press = Event->type() == QEvent::KeyPress;
-  Qt::KeyboardModifiers mods = Event->modifiers();
-  SetCurrentInput(mods, QGuiApplication::mouseButtons());
-  int qk = Event->key();
-  if (qk == Qt::Key_Backtab) mods |= Qt::ShiftModifier;
-  WORD vk = VirtualKeyOf(qk, mods);
-  bool custom = dynamic_cast<TControlWidget*>(Watched) != nullptr;
-  bool alt = (mods & Qt::AltModifier) != 0;
-
-  bool gone;
-  if (!press) {
-    bool native = RunAskingDefault([&] { Perform(alt ? WM_SYSKEYUP : WM_KEYUP, vk, 0); }, gone);
-    if (gone) return true;
-    if (native && !custom) SendNative(Watched, Event);
-    return true;
-  }
-
-  // Dialog keys: Tab and the arrows move the focus unless the control wants them.
-  if (vk == VK_TAB || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN) {
-    LRESULT code = 0;
-    RunGuarded([&] { code = Perform(WM_GETDLGCODE, 0, 0); });
-    if (!TComponent::Exists(this)) return true;
-    LRESULT mask = vk == VK_TAB ? DLGC_WANTTAB : DLGC_WANTARROWS;
-    if (!(code & (mask | DLGC_WANTALLKEYS)) && !alt && !(vk == VK_TAB && (mods & Qt::ControlModifier))) {
-      if (TCustomForm* form = GetParentForm(this)) {
-        bool forward = vk == VK_TAB ? !(mods & Qt::ShiftModifier) : (vk == VK_RIGHT || vk == VK_DOWN);
-        RunGuarded([&] { form->SelectNext(this, forward, vk == VK_TAB); });
-      }
-      return true;
-    }
-  }
-
-  LPARAM keyData = Event->isAutoRepeat() ? (1 | (1 << 30)) : 1;
-  bool passKey = RunAskingDefault([&] { Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData); }, gone);
-  if (gone) return true;
-
-  // The characters, as Shift-JIS bytes.
-  QString text = Event->text();
-  AnsiString bytes;
-  bool refused = false;
-  if (text.isEmpty()) {
-    switch (qk) {
-      case Qt::Key_Escape: bytes = "\x1b"; break;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: bytes = "\r"; break;
-      case Qt::Key_Backspace: bytes = "\b"; break;
-      case Qt::Key_Tab: bytes = "\t"; break;
-      default: break;
-    }
-  } else {
-    try {
-      bytes = QStringToSjis(text);
-    } catch (const Exception&) {
-      refused = true;  // CP932 cannot hold it: the character is dropped
-    }
-  }
-  if (alt) bytes.clear();
-  AnsiString out;
-  bool changed = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    bool lead = IsSjisLeadByte(static_cast<Byte>(bytes[i])) && i + 1 < bytes.size();
-    size_t n = lead ? 2 : 1;
-    AnsiString got;
-    bool keep = true;
-    for (size_t k = 0; k < n; ++k) {
-      Byte b = static_cast<Byte>(bytes[i + k]);
-      TMessage m;
-      m.Msg = WM_CHAR;
-      m.WParam = b;
-      bool passed = RunAskingDefault([&] { WndProc(m); }, gone);
-      if (gone) return true;
-      if (!passed || m.WParam == 0) keep = false;
-      else got += static_cast<char>(m.WParam);
-      if (m.WParam != b) changed = true;
-    }
-    if (keep) out += got;
-    i += n - 1;
-  }
-  if (custom) return true;
-  if (!refused && passKey && !changed && out == bytes) {
-    SendNative(Watched, Event);
-    return true;
-  }
-  if (!out.empty() || passKey) {
-    bool controlChar = out.size() == 1 && static_cast<Byte>(out[0]) < 0x20;
-    QString newText = controlChar ? QString(QChar(out[0])) : SjisToQString(out);
-    int key = passKey ? qk : (controlChar ? qk : Qt::Key_unknown);
-    if (!passKey && !controlChar && out.empty()) return true;
-    QKeyEvent again(QEvent::KeyPress, key, Event->modifiers(), newText, Event->isAutoRepeat());
-    SendNative(Watched, &again);
-  }
-  return true;
 }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -179,11 +178,11 @@ QImage SharedImage(TBitmap& B) {
 
 // ---------------------------------------------------------------------------------------------
 
-TBitmap::TBitmap() : canvas_(new TCanvas(this)) {}
+TBitmap::TBitmap() : FCanvas(new TCanvas(this)) {}
 
 TBitmap::~TBitmap() = default;
 
-int TBitmap::BitsPerPixel() const { return bitmap_detail::BitsPerPixel(format_); }
+int TBitmap::BitsPerPixel() const { return bitmap_detail::BitsPerPixel(FFormat); }
 
 void TBitmap::Reset(int Width, int Height, TPixelFormat Format) {
   if (Width < 0 || Height < 0) throw EInvalidGraphic("ﾋﾞｯﾄﾏｯﾌﾟの大きさが正しくありません"_sj);
@@ -191,43 +190,43 @@ void TBitmap::Reset(int Width, int Height, TPixelFormat Format) {
   const long long stride = StrideFor(Width, bpp);
   if (stride * Height > (1ll << 30))
     throw EInvalidGraphic("ﾋﾞｯﾄﾏｯﾌﾟの大きさが正しくありません"_sj);
-  width_ = Width;
-  height_ = Height;
-  format_ = Format;
-  stride_ = static_cast<int>(stride);
-  bits_.assign(static_cast<std::size_t>(stride * Height), 0);
+  FWidth = Width;
+  FHeight = Height;
+  FFormat = Format;
+  FStride = static_cast<int>(stride);
+  FBits.assign(static_cast<std::size_t>(stride * Height), 0);
   if (IsIndexed(Format)) {
-    if (palette_.empty() || palette_.size() > (1u << bpp)) palette_ = StandardPalette(bpp);
+    if (FPalette.empty() || FPalette.size() > (1u << bpp)) FPalette = StandardPalette(bpp);
   } else {
-    palette_.clear();
+    FPalette.clear();
   }
 }
 
 void TBitmap::SetSize(int Width, int Height) {
-  if (Width == width_ && Height == height_) return;
+  if (Width == FWidth && Height == FHeight) return;
   if (Width < 0 || Height < 0) throw EInvalidGraphic("ﾋﾞｯﾄﾏｯﾌﾟの大きさが正しくありません"_sj);
-  std::vector<Byte> oldBits = std::move(bits_);
-  const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
-  std::vector<TColor> palette = palette_;
-  Reset(Width, Height, format_);
-  if (IsIndexed(format_) && !palette.empty()) palette_ = palette;
+  std::vector<Byte> oldBits = std::move(FBits);
+  const int oldWidth = FWidth, oldHeight = FHeight, oldStride = FStride;
+  std::vector<TColor> palette = FPalette;
+  Reset(Width, Height, FFormat);
+  if (IsIndexed(FFormat) && !palette.empty()) FPalette = palette;
   // New pixels are white; the old picture keeps its place at the top left.
   const int bpp = BitsPerPixel();
-  if (IsIndexed(format_)) {
-    const int white = NearestIndex(palette_, clWhite);
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) WriteIndex(*this, x, y, white);
+  if (IsIndexed(FFormat)) {
+    const int white = NearestIndex(FPalette, clWhite);
+    for (int y = 0; y < FHeight; ++y)
+      for (int x = 0; x < FWidth; ++x) WriteIndex(*this, x, y, white);
   } else {
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) WriteRgb(*this, x, y, 0xFFFFFFFFu);
+    for (int y = 0; y < FHeight; ++y)
+      for (int x = 0; x < FWidth; ++x) WriteRgb(*this, x, y, 0xFFFFFFFFu);
   }
-  const int keepW = std::min(oldWidth, width_), keepH = std::min(oldHeight, height_);
+  const int keepW = std::min(oldWidth, FWidth), keepH = std::min(oldHeight, FHeight);
   if (keepW > 0 && keepH > 0) {
     const long long keepBits = static_cast<long long>(keepW) * bpp;
     const int fullBytes = static_cast<int>(keepBits / 8);
     const int restBits = static_cast<int>(keepBits % 8);
     for (int y = 0; y < keepH; ++y) {
-      Byte* dst = bits_.data() + static_cast<std::size_t>(y) * stride_;
+      Byte* dst = FBits.data() + static_cast<std::size_t>(y) * FStride;
       const Byte* src = oldBits.data() + static_cast<std::size_t>(y) * oldStride;
       std::memcpy(dst, src, fullBytes);
       if (restBits) {
@@ -240,12 +239,12 @@ void TBitmap::SetSize(int Width, int Height) {
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
-  if (Value == format_) return;
-  monochrome_ = false;
-  const TPixelFormat old = format_;
-  if (width_ == 0 || height_ == 0) {
-    const int w = width_, h = height_;
-    if (!(IsIndexed(old) && IsIndexed(Value))) palette_.clear();
+  if (Value == FFormat) return;
+  FMonochrome = false;
+  const TPixelFormat old = FFormat;
+  if (FWidth == 0 || FHeight == 0) {
+    const int w = FWidth, h = FHeight;
+    if (!(IsIndexed(old) && IsIndexed(Value))) FPalette.clear();
     Reset(w, h, Value);
     Changed();
     return;
@@ -254,39 +253,39 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   // Between indexed formats the indexes are kept when they all fit the new depth.
   if (IsIndexed(old) && IsIndexed(Value)) {
     unsigned maxIndex = 0;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) maxIndex = std::max(maxIndex, ReadRaw(*this, x, y));
+    for (int y = 0; y < FHeight; ++y)
+      for (int x = 0; x < FWidth; ++x) maxIndex = std::max(maxIndex, ReadRaw(*this, x, y));
     if (maxIndex < (1u << newBpp)) {
       std::vector<std::uint32_t> indexes;
-      indexes.reserve(static_cast<std::size_t>(width_) * height_);
-      for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) indexes.push_back(ReadRaw(*this, x, y));
-      std::vector<TColor> palette = palette_;
+      indexes.reserve(static_cast<std::size_t>(FWidth) * FHeight);
+      for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x) indexes.push_back(ReadRaw(*this, x, y));
+      std::vector<TColor> palette = FPalette;
       if (palette.size() > (1u << newBpp)) palette.resize(1u << newBpp);
-      palette_ = palette;
-      Reset(width_, height_, Value);
-      palette_ = palette;
+      FPalette = palette;
+      Reset(FWidth, FHeight, Value);
+      FPalette = palette;
       std::size_t i = 0;
-      for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) WriteIndex(*this, x, y, static_cast<int>(indexes[i++]));
+      for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x) WriteIndex(*this, x, y, static_cast<int>(indexes[i++]));
       Changed();
       return;
     }
   }
   std::vector<std::uint32_t> colors;
-  colors.reserve(static_cast<std::size_t>(width_) * height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) colors.push_back(ReadRgb(*this, x, y));
-  palette_.clear();
-  Reset(width_, height_, Value);
+  colors.reserve(static_cast<std::size_t>(FWidth) * FHeight);
+  for (int y = 0; y < FHeight; ++y)
+    for (int x = 0; x < FWidth; ++x) colors.push_back(ReadRgb(*this, x, y));
+  FPalette.clear();
+  Reset(FWidth, FHeight, Value);
   std::unordered_map<std::uint32_t, int> cache;
   std::size_t i = 0;
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x, ++i) {
+  for (int y = 0; y < FHeight; ++y) {
+    for (int x = 0; x < FWidth; ++x, ++i) {
       if (IsIndexed(Value)) {
         auto it = cache.find(colors[i]);
         if (it == cache.end())
-          it = cache.emplace(colors[i], NearestIndex(palette_, FromQRgb(colors[i]))).first;
+          it = cache.emplace(colors[i], NearestIndex(FPalette, FromQRgb(colors[i]))).first;
         WriteIndex(*this, x, y, it->second);
       } else {
         WriteRgb(*this, x, y, colors[i]);
@@ -297,52 +296,52 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 }
 
 void TBitmap::SetPalette(const std::vector<TColor>& Colors) {
-  if (!IsIndexed(format_)) return;
+  if (!IsIndexed(FFormat)) return;
   const std::size_t limit = 1u << BitsPerPixel();
-  palette_.clear();
-  for (std::size_t i = 0; i < Colors.size() && i < limit; ++i) palette_.push_back(ColorToRGB(Colors[i]));
-  if (palette_.empty()) palette_ = StandardPalette(BitsPerPixel());
+  FPalette.clear();
+  for (std::size_t i = 0; i < Colors.size() && i < limit; ++i) FPalette.push_back(ColorToRGB(Colors[i]));
+  if (FPalette.empty()) FPalette = StandardPalette(BitsPerPixel());
   Changed();
 }
 
 Byte* TBitmap::ScanLine(int Row) {
-  if (Row < 0 || Row >= height_ || width_ <= 0)
+  if (Row < 0 || Row >= FHeight || FWidth <= 0)
     throw EInvalidGraphic("ｽｷｬﾝﾗｲﾝの番号が範囲を超えています"_sj);
-  return bits_.data() + static_cast<std::size_t>(Row) * stride_;
+  return FBits.data() + static_cast<std::size_t>(Row) * FStride;
 }
 
 const Byte* TBitmap::ScanLine(int Row) const {
-  if (Row < 0 || Row >= height_ || width_ <= 0)
+  if (Row < 0 || Row >= FHeight || FWidth <= 0)
     throw EInvalidGraphic("ｽｷｬﾝﾗｲﾝの番号が範囲を超えています"_sj);
-  return bits_.data() + static_cast<std::size_t>(Row) * stride_;
+  return FBits.data() + static_cast<std::size_t>(Row) * FStride;
 }
 
 void TBitmap::SetTransparent(bool Value) {
-  if (Value == transparent_) return;
-  transparent_ = Value;
+  if (Value == FTransparent) return;
+  FTransparent = Value;
   Changed();
 }
 
 TColor TBitmap::TransparentColor() const {
-  if (width_ <= 0 || height_ <= 0) return clDefault;
-  return PixelColor(0, height_ - 1);
+  if (FWidth <= 0 || FHeight <= 0) return clDefault;
+  return PixelColor(0, FHeight - 1);
 }
 
 TColor TBitmap::PixelColor(int X, int Y) const {
-  if (X < 0 || Y < 0 || X >= width_ || Y >= height_) return -1;
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return -1;
   return FromQRgb(ReadRgb(*this, X, Y));
 }
 
 void TBitmap::Assign(const TBitmap& Source) {
   if (&Source == this) return;
-  width_ = Source.width_;
-  height_ = Source.height_;
-  stride_ = Source.stride_;
-  format_ = Source.format_;
-  bits_ = Source.bits_;
-  palette_ = Source.palette_;
-  transparent_ = Source.transparent_;
-  monochrome_ = Source.monochrome_;
+  FWidth = Source.FWidth;
+  FHeight = Source.FHeight;
+  FStride = Source.FStride;
+  FFormat = Source.FFormat;
+  FBits = Source.FBits;
+  FPalette = Source.FPalette;
+  FTransparent = Source.FTransparent;
+  FMonochrome = Source.FMonochrome;
   Changed();
 }
 
@@ -363,8 +362,8 @@ void TBitmap::Assign(TPersistent* Source) {
 }
 
 void TBitmap::Clear() {
-  if (width_ == 0 && height_ == 0) return;
-  Reset(0, 0, format_);
+  if (FWidth == 0 && FHeight == 0) return;
+  Reset(0, 0, FFormat);
   Changed();
 }
 
@@ -373,19 +372,19 @@ void TBitmap::Changed() {
 }
 
 QImage TBitmap::ToImage() const {
-  if (width_ <= 0 || height_ <= 0) return QImage();
-  QImage image(width_, height_, QImage::Format_RGB32);
-  for (int y = 0; y < height_; ++y) {
+  if (FWidth <= 0 || FHeight <= 0) return QImage();
+  QImage image(FWidth, FHeight, QImage::Format_RGB32);
+  for (int y = 0; y < FHeight; ++y) {
     auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-    const Byte* row = bits_.data() + static_cast<std::size_t>(y) * stride_;
-    if (format_ == pf24bit) {
-      for (int x = 0; x < width_; ++x)
+    const Byte* row = FBits.data() + static_cast<std::size_t>(y) * FStride;
+    if (FFormat == pf24bit) {
+      for (int x = 0; x < FWidth; ++x)
         line[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
     } else if (BitsPerPixel() == 32) {
-      for (int x = 0; x < width_; ++x)
+      for (int x = 0; x < FWidth; ++x)
         line[x] = 0xFF000000u | (row[4 * x + 2] << 16) | (row[4 * x + 1] << 8) | row[4 * x];
     } else {
-      for (int x = 0; x < width_; ++x) line[x] = ReadRgb(*this, x, y);
+      for (int x = 0; x < FWidth; ++x) line[x] = ReadRgb(*this, x, y);
     }
   }
   return image;
@@ -393,19 +392,19 @@ QImage TBitmap::ToImage() const {
 
 void TBitmap::FromImage(const QImage& Image) {
   const QImage src = Image.convertToFormat(QImage::Format_RGB32);
-  if (src.width() != width_ || src.height() != height_) {
-    std::vector<TColor> palette = palette_;
-    Reset(src.width(), src.height(), format_);
-    if (IsIndexed(format_) && !palette.empty()) palette_ = palette;
+  if (src.width() != FWidth || src.height() != FHeight) {
+    std::vector<TColor> palette = FPalette;
+    Reset(src.width(), src.height(), FFormat);
+    if (IsIndexed(FFormat) && !palette.empty()) FPalette = palette;
   }
   std::unordered_map<std::uint32_t, int> cache;
-  for (int y = 0; y < height_; ++y) {
+  for (int y = 0; y < FHeight; ++y) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
-    for (int x = 0; x < width_; ++x) {
+    for (int x = 0; x < FWidth; ++x) {
       const std::uint32_t c = line[x] | 0xFF000000u;
-      if (IsIndexed(format_)) {
+      if (IsIndexed(FFormat)) {
         auto it = cache.find(c);
-        if (it == cache.end()) it = cache.emplace(c, NearestIndex(palette_, FromQRgb(c))).first;
+        if (it == cache.end()) it = cache.emplace(c, NearestIndex(FPalette, FromQRgb(c))).first;
         WriteIndex(*this, x, y, it->second);
       } else {
         WriteRgb(*this, x, y, c);
@@ -418,14 +417,14 @@ void TBitmap::FromImage(const QImage& Image) {
 void TBitmap::SetHandle(HBITMAP Handle) {
   if (!Handle || !gdi_detail::Unregister(Handle)) return;
   std::unique_ptr<BitmapObject> object(Handle);
-  width_ = object->width;
-  height_ = object->height;
-  format_ = pf1bit;
-  stride_ = StrideFor(width_, 1);
-  bits_ = std::move(object->bits);
-  bits_.resize(static_cast<std::size_t>(stride_) * height_, 0);
-  palette_ = {clBlack, clWhite};
-  monochrome_ = true;
+  FWidth = object->width;
+  FHeight = object->height;
+  FFormat = pf1bit;
+  FStride = StrideFor(FWidth, 1);
+  FBits = std::move(object->bits);
+  FBits.resize(static_cast<std::size_t>(FStride) * FHeight, 0);
+  FPalette = {clBlack, clWhite};
+  FMonochrome = true;
   Changed();
 }
 
@@ -446,43 +445,4 @@ HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPerPixel, cons
   }
   gdi_detail::Register(object);
   return object;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TPicture::TPicture() : bitmap_(new TBitmap) {
-  bitmap_->OnChange = [this](TObject*) {
-    if (OnChange) OnChange(this);
-  };
-}
-
-TPicture::~TPicture() = default;
-
-void TPicture::LoadFromFile(const AnsiString& FileName) {
-  const AnsiString name = ExtractFileName(FileName);
-  const auto dot = name.rfind('.');
-  AnsiString ext = dot == AnsiString::npos ? AnsiString() : name.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (ext != ".bmp")
-    throw EInvalidGraphic(Format("未知の画像ﾌｧｲﾙ拡張子です (%s)"_sj, ext));
-  bitmap_->LoadFromFile(FileName);
-}
-
-void TPicture::SaveToFile(const AnsiString& FileName) const { bitmap_->SaveToFile(FileName); }
-
-void TPicture::Assign(TPersistent* Source) {
-  if (!Source) {
-    bitmap_->Clear();
-    return;
-  }
-  if (auto* picture = dynamic_cast<TPicture*>(Source)) {
-    bitmap_->Assign(*picture->bitmap_);
-    return;
-  }
-  if (auto* bitmap = dynamic_cast<TBitmap*>(Source)) {
-    bitmap_->Assign(*bitmap);
-    return;
-  }
-  TPersistent::Assign(Source);
 }

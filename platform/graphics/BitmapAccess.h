@@ -8,8 +8,8 @@
 #include "platform/graphics/Graphics.h"
 
 struct BitmapAccess {
-  static std::vector<Byte>& Bits(TBitmap& B) { return B.bits_; }
-  static bool Monochrome(const TBitmap& B) { return B.monochrome_; }
+  static std::vector<Byte>& Bits(TBitmap& B) { return B.FBits; }
+  static bool Monochrome(const TBitmap& B) { return B.FMonochrome; }
 };
 
 namespace bitmap_detail {

@@ -18,11 +18,11 @@ constexpr long long kMaxPixels = 8192ll * 8192;
 
 class Reader {
  public:
-  explicit Reader(const AnsiString& bytes) : data_(bytes) {}
-  std::size_t Size() const { return data_.size(); }
+  explicit Reader(const AnsiString& bytes) : FData(bytes) {}
+  std::size_t Size() const { return FData.size(); }
   std::uint32_t U8(std::size_t at) const {
     Need(at, 1);
-    return static_cast<Byte>(data_[at]);
+    return static_cast<Byte>(FData[at]);
   }
   std::uint32_t U16(std::size_t at) const {
     Need(at, 2);
@@ -35,14 +35,14 @@ class Reader {
   std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
   const Byte* At(std::size_t at, std::size_t n) const {
     Need(at, n);
-    return reinterpret_cast<const Byte*>(data_.data()) + at;
+    return reinterpret_cast<const Byte*>(FData.data()) + at;
   }
   void Need(std::size_t at, std::size_t n) const {
-    if (at > data_.size() || n > data_.size() - at) Invalid();
+    if (at > FData.size() || n > FData.size() - at) Invalid();
   }
 
  private:
-  const AnsiString& data_;
+  const AnsiString& FData;
 };
 
 // One colour channel described by a bit mask, scaled to 8 bits.
@@ -211,9 +211,9 @@ void TBitmap::LoadFromBytes(const AnsiString& Bytes) {
   if (width > 0) in.Need(pixelsAt, rle ? 0 : static_cast<std::size_t>(stride) * h);
 
   TBitmap loaded;
-  loaded.palette_ = palette;
+  loaded.FPalette = palette;
   loaded.Reset(width, h, format);
-  if (bpp <= 8) loaded.palette_ = palette.empty() ? StandardPalette(static_cast<int>(bpp)) : palette;
+  if (bpp <= 8) loaded.FPalette = palette.empty() ? StandardPalette(static_cast<int>(bpp)) : palette;
 
   if (width > 0) {
     if (rle) {
@@ -236,7 +236,7 @@ void TBitmap::LoadFromBytes(const AnsiString& Bytes) {
             WriteRgb(loaded, x, y, 0xFF000000u | (r.Get(v) << 16) | (g.Get(v) << 8) | b.Get(v));
           }
         } else {
-          std::memcpy(dst, src, static_cast<std::size_t>(loaded.stride_));
+          std::memcpy(dst, src, static_cast<std::size_t>(loaded.FStride));
           if (bpp == 32)
             for (int x = 0; x < width; ++x) dst[4 * x + 3] = 0xFF;
         }
@@ -244,22 +244,22 @@ void TBitmap::LoadFromBytes(const AnsiString& Bytes) {
     }
   }
   // The file is read whole before the picture changes.
-  width_ = loaded.width_;
-  height_ = loaded.height_;
-  stride_ = loaded.stride_;
-  format_ = loaded.format_;
-  bits_ = std::move(loaded.bits_);
-  palette_ = std::move(loaded.palette_);
-  monochrome_ = false;
+  FWidth = loaded.FWidth;
+  FHeight = loaded.FHeight;
+  FStride = loaded.FStride;
+  FFormat = loaded.FFormat;
+  FBits = std::move(loaded.FBits);
+  FPalette = std::move(loaded.FPalette);
+  FMonochrome = false;
   Changed();
 }
 
 AnsiString TBitmap::SaveToBytes() const {
   const int bpp = BitsPerPixel();
-  const bool fields = format_ == pf16bit;
-  const std::uint32_t paletteSize = static_cast<std::uint32_t>(palette_.size());
+  const bool fields = FFormat == pf16bit;
+  const std::uint32_t paletteSize = static_cast<std::uint32_t>(FPalette.size());
   const std::uint32_t headerBytes = 14 + 40 + (fields ? 12 : 0) + paletteSize * 4;
-  const std::uint32_t imageBytes = static_cast<std::uint32_t>(stride_) * height_;
+  const std::uint32_t imageBytes = static_cast<std::uint32_t>(FStride) * FHeight;
   AnsiString s;
   s.reserve(headerBytes + imageBytes);
   s += "BM";
@@ -267,8 +267,8 @@ AnsiString TBitmap::SaveToBytes() const {
   Put32(s, 0);
   Put32(s, headerBytes);
   Put32(s, 40);
-  Put32(s, static_cast<std::uint32_t>(width_));
-  Put32(s, static_cast<std::uint32_t>(height_));
+  Put32(s, static_cast<std::uint32_t>(FWidth));
+  Put32(s, static_cast<std::uint32_t>(FHeight));
   Put16(s, 1);
   Put16(s, static_cast<std::uint32_t>(bpp));
   Put32(s, fields ? BI_BITFIELDS : BI_RGB);
@@ -282,15 +282,15 @@ AnsiString TBitmap::SaveToBytes() const {
     Put32(s, 0x07E0);
     Put32(s, 0x001F);
   }
-  for (TColor c : palette_) {
+  for (TColor c : FPalette) {
     s.push_back(static_cast<char>(GetBValue(c)));
     s.push_back(static_cast<char>(GetGValue(c)));
     s.push_back(static_cast<char>(GetRValue(c)));
     s.push_back(0);
   }
-  for (int row = height_ - 1; row >= 0; --row)
-    s.append(reinterpret_cast<const char*>(bits_.data()) + static_cast<std::size_t>(row) * stride_,
-             static_cast<std::size_t>(stride_));
+  for (int row = FHeight - 1; row >= 0; --row)
+    s.append(reinterpret_cast<const char*>(FBits.data()) + static_cast<std::size_t>(row) * FStride,
+             static_cast<std::size_t>(FStride));
   return s;
 }
 

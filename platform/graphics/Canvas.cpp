@@ -13,20 +13,20 @@
 using namespace bitmap_detail;
 
 struct CanvasAccess {
-  static QPainter* Painter(const TCanvas& C) { return C.painter_; }
-  static TBitmap* Owner(const TCanvas& C) { return C.bitmap_; }
-  static int BkMode(const TCanvas& C) { return C.bkMode_; }
-  static TColor BkColor(const TCanvas& C) { return C.bkColor_; }
-  static TColor TextColor(const TCanvas& C) { return C.textColor_; }
-  static const QFont& SelectedFont(const TCanvas& C) { return C.selectedFont_; }
-  static int Ascent(const TCanvas& C) { return C.ascent_; }
-  static int CellHeight(const TCanvas& C) { return C.cellHeight_; }
-  static int& BkModeRef(TCanvas& C) { return C.bkMode_; }
-  static TColor& BkColorRef(TCanvas& C) { return C.bkColor_; }
-  static TColor& TextColorRef(TCanvas& C) { return C.textColor_; }
+  static QPainter* Painter(const TCanvas& C) { return C.FPainter; }
+  static TBitmap* Owner(const TCanvas& C) { return C.FBitmap; }
+  static int BkMode(const TCanvas& C) { return C.FBkMode; }
+  static TColor BkColor(const TCanvas& C) { return C.FBkColor; }
+  static TColor TextColor(const TCanvas& C) { return C.FTextColor; }
+  static const QFont& SelectedFont(const TCanvas& C) { return *C.FSelectedFont; }
+  static int Ascent(const TCanvas& C) { return C.FAscent; }
+  static int CellHeight(const TCanvas& C) { return C.FCellHeight; }
+  static int& BkModeRef(TCanvas& C) { return C.FBkMode; }
+  static TColor& BkColorRef(TCanvas& C) { return C.FBkColor; }
+  static TColor& TextColorRef(TCanvas& C) { return C.FTextColor; }
   // Makes the font current when the context never had one.
   static void EnsureFont(TCanvas& C) {
-    if (C.fontVersion_ == ~0u) C.Realize();
+    if (C.FFontVersion == ~0u) C.Realize();
   }
 };
 
@@ -38,60 +38,60 @@ QColor Q(TColor rgb) { return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(r
 // 32-bit copy and only the pixels that changed are written back, as palette indexes.
 class PaintScope {
  public:
-  explicit PaintScope(TCanvas& canvas) : bitmap_(CanvasAccess::Owner(canvas)) {
+  explicit PaintScope(TCanvas& canvas) : FBitmap(CanvasAccess::Owner(canvas)) {
     if (QPainter* bound = CanvasAccess::Painter(canvas)) {
-      painter_ = bound;
-      bound_ = true;
-      painter_->save();
-    } else if (bitmap_ && bitmap_->Width() > 0 && bitmap_->Height() > 0) {
-      image_ = SharedImage(*bitmap_);
-      if (image_.isNull()) {
-        indexed_ = true;
-        image_ = bitmap_->ToImage();
-        before_ = image_;
+      FPainter = bound;
+      FBound = true;
+      FPainter->save();
+    } else if (FBitmap && FBitmap->Width() > 0 && FBitmap->Height() > 0) {
+      FImage = SharedImage(*FBitmap);
+      if (FImage.isNull()) {
+        FIndexed = true;
+        FImage = FBitmap->ToImage();
+        FBefore = FImage;
       }
-      own_.begin(&image_);
-      painter_ = &own_;
+      FOwn.begin(&FImage);
+      FPainter = &FOwn;
     }
-    if (painter_) {
-      painter_->setRenderHint(QPainter::Antialiasing, false);
-      painter_->setRenderHint(QPainter::TextAntialiasing, false);
-      painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
-      painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (FPainter) {
+      FPainter->setRenderHint(QPainter::Antialiasing, false);
+      FPainter->setRenderHint(QPainter::TextAntialiasing, false);
+      FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+      FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
   }
   ~PaintScope() {
-    if (!painter_) return;
-    if (bound_) {
-      painter_->restore();
+    if (!FPainter) return;
+    if (FBound) {
+      FPainter->restore();
       return;
     }
-    own_.end();
-    if (indexed_) {
-      for (int y = 0; y < image_.height(); ++y) {
-        const auto* now = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
-        const auto* was = reinterpret_cast<const std::uint32_t*>(before_.constScanLine(y));
-        for (int x = 0; x < image_.width(); ++x)
-          if (now[x] != was[x]) WriteRgb(*bitmap_, x, y, now[x] | 0xFF000000u);
+    FOwn.end();
+    if (FIndexed) {
+      for (int y = 0; y < FImage.height(); ++y) {
+        const auto* now = reinterpret_cast<const std::uint32_t*>(FImage.constScanLine(y));
+        const auto* was = reinterpret_cast<const std::uint32_t*>(FBefore.constScanLine(y));
+        for (int x = 0; x < FImage.width(); ++x)
+          if (now[x] != was[x]) WriteRgb(*FBitmap, x, y, now[x] | 0xFF000000u);
       }
     }
-    bitmap_->Changed();
+    FBitmap->Changed();
   }
   PaintScope(const PaintScope&) = delete;
   PaintScope& operator=(const PaintScope&) = delete;
 
-  explicit operator bool() const { return painter_ != nullptr; }
-  QPainter* operator->() const { return painter_; }
-  QPainter* get() const { return painter_; }
+  explicit operator bool() const { return FPainter != nullptr; }
+  QPainter* operator->() const { return FPainter; }
+  QPainter* get() const { return FPainter; }
 
  private:
-  TBitmap* bitmap_;
-  QPainter own_;
-  QImage image_;
-  QImage before_;
-  QPainter* painter_ = nullptr;
-  bool bound_ = false;
-  bool indexed_ = false;
+  TBitmap* FBitmap;
+  QPainter FOwn;
+  QImage FImage;
+  QImage FBefore;
+  QPainter* FPainter = nullptr;
+  bool FBound = false;
+  bool FIndexed = false;
 };
 
 void Span(QPainter* p, int x, int y, int len, const QColor& c) {
@@ -113,27 +113,27 @@ const QImage* DeviceImage(QPainter* p, QPoint& offset) {
 // Colour (0xFFRRGGBB) of a pixel of any canvas; white where nothing can be read.
 class PixelReader {
  public:
-  explicit PixelReader(TCanvas& c) : bitmap_(CanvasAccess::Owner(c)) {
-    if (QPainter* p = CanvasAccess::Painter(c)) device_ = DeviceImage(p, offset_);
+  explicit PixelReader(TCanvas& c) : FBitmap(CanvasAccess::Owner(c)) {
+    if (QPainter* p = CanvasAccess::Painter(c)) FDevice = DeviceImage(p, FOffset);
   }
   bool Inside(int x, int y, int w, int h) const { return x >= 0 && y >= 0 && x < w && y < h; }
   std::uint32_t Rgb(int x, int y) const {
-    if (bitmap_) {
-      if (!Inside(x, y, bitmap_->Width(), bitmap_->Height())) return 0xFFFFFFFFu;
-      return ReadRgb(*bitmap_, x, y);
+    if (FBitmap) {
+      if (!Inside(x, y, FBitmap->Width(), FBitmap->Height())) return 0xFFFFFFFFu;
+      return ReadRgb(*FBitmap, x, y);
     }
-    if (device_) {
-      const int dx = x + offset_.x(), dy = y + offset_.y();
-      if (!Inside(dx, dy, device_->width(), device_->height())) return 0xFFFFFFFFu;
-      return device_->pixel(dx, dy) | 0xFF000000u;
+    if (FDevice) {
+      const int dx = x + FOffset.x(), dy = y + FOffset.y();
+      if (!Inside(dx, dy, FDevice->width(), FDevice->height())) return 0xFFFFFFFFu;
+      return FDevice->pixel(dx, dy) | 0xFF000000u;
     }
     return 0xFFFFFFFFu;
   }
 
  private:
-  TBitmap* bitmap_;
-  const QImage* device_ = nullptr;
-  QPoint offset_;
+  TBitmap* FBitmap;
+  const QImage* FDevice = nullptr;
+  QPoint FOffset;
 };
 
 // ---- text ---------------------------------------------------------------------------------
@@ -371,31 +371,31 @@ void EllipseSpans(int W, int H, std::vector<int>& left, std::vector<int>& right)
 
 // ---------------------------------------------------------------------------------------------
 
-TCanvas::TCanvas() = default;
-TCanvas::TCanvas(TBitmap* Owner) : bitmap_(Owner) {}
+TCanvas::TCanvas() : FSelectedFont(std::make_unique<QFont>()) {}
+TCanvas::TCanvas(TBitmap* Owner) : FBitmap(Owner), FSelectedFont(std::make_unique<QFont>()) {}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::Realize() {
-  if (brushVersion_ != brush_.Version()) {
-    brushVersion_ = brush_.Version();
-    if (brush_.Style() == bsClear) {
-      bkMode_ = TRANSPARENT;
+  if (FBrushVersion != FBrush.Version()) {
+    FBrushVersion = FBrush.Version();
+    if (FBrush.Style() == bsClear) {
+      FBkMode = TRANSPARENT;
     } else {
-      bkMode_ = OPAQUE;
-      bkColor_ = ColorToRGB(brush_.Color());
+      FBkMode = OPAQUE;
+      FBkColor = ColorToRGB(FBrush.Color());
     }
   }
-  if (fontVersion_ != font_.Version()) {
-    fontVersion_ = font_.Version();
-    textColor_ = ColorToRGB(font_.Color());
-    const QFont f = font_.ToQFont();
-    const int cell = font_.Height();
-    if (cellHeight_ == 0 || !(f == selectedFont_) || (cell > 0 && cell != cellHeight_)) {
-      selectedFont_ = f;
-      const QFontMetrics fm(selectedFont_);
-      ascent_ = fm.ascent();
+  if (FFontVersion != FFont.Version()) {
+    FFontVersion = FFont.Version();
+    FTextColor = ColorToRGB(FFont.Color());
+    const QFont f = FFont.ToQFont();
+    const int cell = FFont.Height();
+    if (FCellHeight == 0 || !(f == *FSelectedFont) || (cell > 0 && cell != FCellHeight)) {
+      *FSelectedFont = f;
+      const QFontMetrics fm(*FSelectedFont);
+      FAscent = fm.ascent();
       // A positive height is the cell's height itself.
-      cellHeight_ = cell > 0 ? cell : fm.height();
+      FCellHeight = cell > 0 ? cell : fm.height();
     }
   }
 }
@@ -406,45 +406,45 @@ HDC TCanvas::Handle() {
 }
 
 void TCanvas::BeginPaint(QPainter* Painter, int Width, int Height) {
-  painter_ = Painter;
-  boundWidth_ = std::max(0, Width);
-  boundHeight_ = std::max(0, Height);
-  penPos_ = {};
-  bkMode_ = OPAQUE;
-  bkColor_ = clWhite;
-  textColor_ = clBlack;
-  brushVersion_ = ~0u;
-  fontVersion_ = ~0u;
+  FPainter = Painter;
+  FBoundWidth = std::max(0, Width);
+  FBoundHeight = std::max(0, Height);
+  FPenPos = {};
+  FBkMode = OPAQUE;
+  FBkColor = clWhite;
+  FTextColor = clBlack;
+  FBrushVersion = ~0u;
+  FFontVersion = ~0u;
 }
 
 void TCanvas::EndPaint() {
-  painter_ = nullptr;
-  boundWidth_ = boundHeight_ = 0;
+  FPainter = nullptr;
+  FBoundWidth = FBoundHeight = 0;
 }
 
 bool TCanvas::CanDraw() const {
-  return painter_ || (bitmap_ && bitmap_->Width() > 0 && bitmap_->Height() > 0);
+  return FPainter || (FBitmap && FBitmap->Width() > 0 && FBitmap->Height() > 0);
 }
 
-int TCanvas::DeviceWidth() const { return painter_ ? boundWidth_ : bitmap_ ? bitmap_->Width() : 0; }
+int TCanvas::DeviceWidth() const { return FPainter ? FBoundWidth : FBitmap ? FBitmap->Width() : 0; }
 int TCanvas::DeviceHeight() const {
-  return painter_ ? boundHeight_ : bitmap_ ? bitmap_->Height() : 0;
+  return FPainter ? FBoundHeight : FBitmap ? FBitmap->Height() : 0;
 }
 
 void TCanvas::FillRect(const TRect& R) {
   Realize();
-  if (brush_.Style() == bsClear || R.IsEmpty()) return;
+  if (FBrush.Style() == bsClear || R.IsEmpty()) return;
   PaintScope p(*this);
   if (!p) return;
-  p->fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), ColorToQColor(brush_.Color()));
+  p->fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), ColorToQColor(FBrush.Color()));
 }
 
 void TCanvas::FrameRect(const TRect& R) {
   Realize();
-  if (brush_.Style() == bsClear || R.IsEmpty()) return;
+  if (FBrush.Style() == bsClear || R.IsEmpty()) return;
   PaintScope p(*this);
   if (!p) return;
-  const QColor c = ColorToQColor(brush_.Color());
+  const QColor c = ColorToQColor(FBrush.Color());
   Span(p.get(), R.Left, R.Top, R.Width(), c);
   Span(p.get(), R.Left, R.Bottom - 1, R.Width(), c);
   if (R.Height() > 2) {
@@ -459,20 +459,20 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (Y1 > Y2) std::swap(Y1, Y2);
   PaintScope p(*this);
   if (!p) return;
-  const bool hasPen = pen_.Style() != psClear;
-  const bool hasBrush = brush_.Style() != bsClear;
+  const bool hasPen = FPen.Style() != psClear;
+  const bool hasBrush = FBrush.Style() != bsClear;
   if (!hasPen) {
     // Without a pen the filled area ends one pixel short on the right and at the bottom.
     if (hasBrush && X2 - X1 > 1 && Y2 - Y1 > 1)
-      p->fillRect(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1), ColorToQColor(brush_.Color()));
+      p->fillRect(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1), ColorToQColor(FBrush.Color()));
     return;
   }
-  const int w = std::max(1, pen_.Width());
+  const int w = std::max(1, FPen.Width());
   const int l = X1 - (w - 1) / 2, t = Y1 - (w - 1) / 2, r = X2 + w / 2, b = Y2 + w / 2;
   if (r <= l || b <= t) return;
   if (hasBrush && r - l > 2 * w && b - t > 2 * w)
-    p->fillRect(QRect(l + w, t + w, r - l - 2 * w, b - t - 2 * w), ColorToQColor(brush_.Color()));
-  const QColor c = ColorToQColor(pen_.Color());
+    p->fillRect(QRect(l + w, t + w, r - l - 2 * w, b - t - 2 * w), ColorToQColor(FBrush.Color()));
+  const QColor c = ColorToQColor(FPen.Color());
   const int band = std::min(w, (b - t + 1) / 2);
   p->fillRect(QRect(l, t, r - l, band), c);
   p->fillRect(QRect(l, b - band, r - l, band), c);
@@ -491,13 +491,13 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   if (W <= 0 || H <= 0) return;
   PaintScope p(*this);
   if (!p) return;
-  const bool hasPen = pen_.Style() != psClear;
-  const bool hasBrush = brush_.Style() != bsClear;
-  const QColor penColor = ColorToQColor(pen_.Color());
-  const QColor brushColor = ColorToQColor(brush_.Color());
+  const bool hasPen = FPen.Style() != psClear;
+  const bool hasBrush = FBrush.Style() != bsClear;
+  const QColor penColor = ColorToQColor(FPen.Color());
+  const QColor brushColor = ColorToQColor(FBrush.Color());
   std::vector<int> L, R;
   EllipseSpans(W, H, L, R);
-  const int pw = std::max(1, pen_.Width());
+  const int pw = std::max(1, FPen.Width());
   std::vector<int> IL, IR;  // inner spans for a wide pen
   if (pw > 1) {
     IL.assign(static_cast<std::size_t>(H), 0);
@@ -546,18 +546,18 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   }
 }
 
-void TCanvas::MoveTo(int X, int Y) { penPos_ = {X, Y}; }
+void TCanvas::MoveTo(int X, int Y) { FPenPos = {X, Y}; }
 
 void TCanvas::LineTo(int X, int Y) {
   Realize();
-  const TPoint from = penPos_;
-  penPos_ = {X, Y};
-  if (pen_.Style() == psClear) return;
+  const TPoint from = FPenPos;
+  FPenPos = {X, Y};
+  if (FPen.Style() == psClear) return;
   PaintScope p(*this);
   if (!p) return;
-  const QColor c = ColorToQColor(pen_.Color());
-  if (pen_.Width() > 1) {
-    QPen pen(c, pen_.Width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  const QColor c = ColorToQColor(FPen.Color());
+  if (FPen.Width() > 1) {
+    QPen pen(c, FPen.Width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
     p->drawLine(QPoint(from.X, from.Y), QPoint(X, Y));
@@ -594,10 +594,10 @@ void TCanvas::LineTo(int X, int Y) {
 }
 
 TColor TCanvas::Pixels(int X, int Y) {
-  if (bitmap_) return bitmap_->PixelColor(X, Y);
-  if (!painter_ || X < 0 || Y < 0 || X >= boundWidth_ || Y >= boundHeight_) return CLR_INVALID;
+  if (FBitmap) return FBitmap->PixelColor(X, Y);
+  if (!FPainter || X < 0 || Y < 0 || X >= FBoundWidth || Y >= FBoundHeight) return CLR_INVALID;
   QPoint offset;
-  const QImage* device = DeviceImage(painter_, offset);
+  const QImage* device = DeviceImage(FPainter, offset);
   if (!device) return CLR_INVALID;
   const int dx = X + offset.x(), dy = Y + offset.y();
   if (dx < 0 || dy < 0 || dx >= device->width() || dy >= device->height()) return CLR_INVALID;
@@ -606,10 +606,10 @@ TColor TCanvas::Pixels(int X, int Y) {
 
 void TCanvas::SetPixels(int X, int Y, TColor Color) {
   const TColor rgb = ColorToRGB(Color);
-  if (bitmap_) {
-    if (X < 0 || Y < 0 || X >= bitmap_->Width() || Y >= bitmap_->Height()) return;
-    WriteRgb(*bitmap_, X, Y, ToQRgb(rgb));
-    bitmap_->Changed();
+  if (FBitmap) {
+    if (X < 0 || Y < 0 || X >= FBitmap->Width() || Y >= FBitmap->Height()) return;
+    WriteRgb(*FBitmap, X, Y, ToQRgb(rgb));
+    FBitmap->Changed();
     return;
   }
   PaintScope p(*this);
@@ -620,17 +620,17 @@ void TCanvas::SetPixels(int X, int Y, TColor Color) {
 void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
   Realize();
   const TextLine line{SjisToQString(Text), {}};
-  const int width = QFontMetrics(selectedFont_).horizontalAdvance(line.text);
+  const int width = QFontMetrics(*FSelectedFont).horizontalAdvance(line.text);
   {
     PaintScope p(*this);
     if (p) DrawLine(p.get(), *this, X, Y, line, width);
   }
-  penPos_ = {X + width, Y};
+  FPenPos = {X + width, Y};
 }
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {
   Realize();
-  return {QFontMetrics(selectedFont_).horizontalAdvance(SjisToQString(Text)), cellHeight_};
+  return {QFontMetrics(*FSelectedFont).horizontalAdvance(SjisToQString(Text)), FCellHeight};
 }
 
 int TCanvas::TextWidth(const AnsiString& Text) { return TextExtent(Text).cx; }
@@ -645,7 +645,7 @@ void TCanvas::StretchDraw(const TRect& R, TBitmap* Graphic) {
   if (!Graphic || Graphic->Width() <= 0 || Graphic->Height() <= 0) return;
   Realize();
   BlitSource src{Graphic->Canvas(), 0, 0, Graphic->Width(), Graphic->Height()};
-  DWORD rop = copyMode_;
+  DWORD rop = FCopyMode;
   if (Graphic->Transparent()) {
     src.skipColor = true;
     src.skip = ToQRgb(Graphic->TransparentColor()) & 0xFFFFFF;
@@ -660,7 +660,7 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   Realize();
   Canvas->Realize();
   Blit(this, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(),
-       BlitSource{Canvas, Source.Left, Source.Top, Source.Width(), Source.Height()}, copyMode_);
+       BlitSource{Canvas, Source.Left, Source.Top, Source.Width(), Source.Height()}, FCopyMode);
 }
 
 // ---------------------------------------------------------------------------------------------

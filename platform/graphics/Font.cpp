@@ -8,7 +8,7 @@
 #include "platform/rtl/Sjis.h"
 
 void TGraphicsObject::Changed() {
-  ++version_;
+  ++FVersion;
   if (OnChange) OnChange(this);
 }
 
@@ -54,17 +54,17 @@ void InstallFontSubstitutions() {
 
 // ---------------------------------------------------------------------------------------------
 
-TFont::TFont() : name_("ＭＳ Ｐゴシック"_sj) {}
+TFont::TFont() : FName("ＭＳ Ｐゴシック"_sj) {}
 
 void TFont::SetName(const AnsiString& Value) {
-  if (Value == name_) return;
-  name_ = Value;
+  if (Value == FName) return;
+  FName = Value;
   Changed();
 }
 
 void TFont::SetHeight(int Value) {
-  if (Value == height_) return;
-  height_ = Value;
+  if (Value == FHeight) return;
+  FHeight = Value;
   Changed();
 }
 
@@ -77,38 +77,38 @@ int MulDiv(int a, int b, int c) {
 }
 }  // namespace
 
-int TFont::Size() const { return -MulDiv(height_, 72, PixelsPerInch); }
+int TFont::Size() const { return -MulDiv(FHeight, 72, PixelsPerInch); }
 
 void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, PixelsPerInch, 72)); }
 
 void TFont::SetColor(TColor Value) {
-  if (Value == color_) return;
-  color_ = Value;
+  if (Value == FColor) return;
+  FColor = Value;
   Changed();
 }
 
 void TFont::SetStyle(TFontStyles Value) {
-  if (Value == style_) return;
-  style_ = Value;
+  if (Value == FStyle) return;
+  FStyle = Value;
   Changed();
 }
 
 void TFont::SetCharset(TFontCharset Value) {
-  if (Value == charset_) return;
-  charset_ = Value;
+  if (Value == FCharset) return;
+  FCharset = Value;
   Changed();
 }
 
 void TFont::Assign(const TFont& Source) {
   if (&Source == this) return;
-  if (name_ == Source.name_ && height_ == Source.height_ && color_ == Source.color_ &&
-      style_ == Source.style_ && charset_ == Source.charset_)
+  if (FName == Source.FName && FHeight == Source.FHeight && FColor == Source.FColor &&
+      FStyle == Source.FStyle && FCharset == Source.FCharset)
     return;
-  name_ = Source.name_;
-  height_ = Source.height_;
-  color_ = Source.color_;
-  style_ = Source.style_;
-  charset_ = Source.charset_;
+  FName = Source.FName;
+  FHeight = Source.FHeight;
+  FColor = Source.FColor;
+  FStyle = Source.FStyle;
+  FCharset = Source.FCharset;
   Changed();
 }
 
@@ -121,55 +121,55 @@ void TFont::Assign(TPersistent* Source) {
 }
 
 QFont TFont::ToQFont() const {
-  if (cacheValid_ && cachedName_ == name_ && cachedHeight_ == height_ && cachedStyle_ == style_)
-    return cached_;
+  if (FCacheValid && FCachedName == FName && FCachedHeight == FHeight && FCachedStyle == FStyle)
+    return *FCached;
   InstallFontSubstitutions();
-  QFont f(SubstituteFontFamily(name_));
+  QFont f(SubstituteFontFamily(FName));
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-  f.setBold(style_.Contains(fsBold));
-  f.setItalic(style_.Contains(fsItalic));
-  f.setUnderline(style_.Contains(fsUnderline));
-  f.setStrikeOut(style_.Contains(fsStrikeOut));
+  f.setBold(FStyle.Contains(fsBold));
+  f.setItalic(FStyle.Contains(fsItalic));
+  f.setUnderline(FStyle.Contains(fsUnderline));
+  f.setStrikeOut(FStyle.Contains(fsStrikeOut));
   f.setKerning(false);
-  if (height_ < 0)
-    f.setPixelSize(-height_);
-  else if (height_ > 0)
-    f.setPixelSize(PixelSizeForCell(f, height_));
+  if (FHeight < 0)
+    f.setPixelSize(-FHeight);
+  else if (FHeight > 0)
+    f.setPixelSize(PixelSizeForCell(f, FHeight));
   else
     f.setPixelSize(12);
-  cached_ = f;
-  cacheValid_ = true;
-  cachedName_ = name_;
-  cachedHeight_ = height_;
-  cachedStyle_ = style_;
+  FCached = std::make_shared<const QFont>(f);
+  FCacheValid = true;
+  FCachedName = FName;
+  FCachedHeight = FHeight;
+  FCachedStyle = FStyle;
   return f;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void TPen::SetColor(TColor Value) {
-  if (Value == color_) return;
-  color_ = Value;
+  if (Value == FColor) return;
+  FColor = Value;
   Changed();
 }
 
 void TPen::SetWidth(int Value) {
-  if (Value == width_) return;
-  width_ = Value;
+  if (Value == FWidth) return;
+  FWidth = Value;
   Changed();
 }
 
 void TPen::SetStyle(TPenStyle Value) {
-  if (Value == style_) return;
-  style_ = Value;
+  if (Value == FStyle) return;
+  FStyle = Value;
   Changed();
 }
 
 void TPen::Assign(const TPen& Source) {
-  if (color_ == Source.color_ && width_ == Source.width_ && style_ == Source.style_) return;
-  color_ = Source.color_;
-  width_ = Source.width_;
-  style_ = Source.style_;
+  if (FColor == Source.FColor && FWidth == Source.FWidth && FStyle == Source.FStyle) return;
+  FColor = Source.FColor;
+  FWidth = Source.FWidth;
+  FStyle = Source.FStyle;
   Changed();
 }
 
@@ -182,21 +182,21 @@ void TPen::Assign(TPersistent* Source) {
 }
 
 void TBrush::SetColor(TColor Value) {
-  if (Value == color_) return;
-  color_ = Value;
+  if (Value == FColor) return;
+  FColor = Value;
   Changed();
 }
 
 void TBrush::SetStyle(TBrushStyle Value) {
-  if (Value == style_) return;
-  style_ = Value;
+  if (Value == FStyle) return;
+  FStyle = Value;
   Changed();
 }
 
 void TBrush::Assign(const TBrush& Source) {
-  if (color_ == Source.color_ && style_ == Source.style_) return;
-  color_ = Source.color_;
-  style_ = Source.style_;
+  if (FColor == Source.FColor && FStyle == Source.FStyle) return;
+  FColor = Source.FColor;
+  FStyle = Source.FStyle;
   Changed();
 }
 

@@ -6,16 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
-
+#include "platform/WinApi.h"
 #include "platform/graphics/Types.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
+class QColor;
+class QFont;
+class QImage;
 class QPainter;
+class QString;
 class TCanvas;
 class TBitmap;
 
@@ -25,8 +26,6 @@ KORINTA_EXCEPTION(EInvalidGraphic, Exception);
 // ---------------------------------------------------------------------------------------------
 // Colours: $00BBGGRR, red in the low byte. A value with the top bit set names a system colour
 // by its index in the low byte.
-
-using TColor = std::int32_t;
 
 constexpr TColor RGB(Byte R, Byte G, Byte B) {
   return static_cast<TColor>(static_cast<std::uint32_t>(R) | (static_cast<std::uint32_t>(G) << 8) |
@@ -105,10 +104,10 @@ class TGraphicsObject : public TPersistent {
 
  protected:
   void Changed();
-  unsigned Version() const { return version_; }
+  unsigned Version() const { return FVersion; }
 
  private:
-  unsigned version_ = 0;
+  unsigned FVersion = 0;
   friend class TCanvas;
 };
 
@@ -118,24 +117,24 @@ class TFontStyles {
  public:
   constexpr TFontStyles() = default;
   constexpr TFontStyles(std::initializer_list<TFontStyle> Styles) {
-    for (TFontStyle s : Styles) bits_ |= Bit(s);
+    for (TFontStyle s : Styles) FBits |= Bit(s);
   }
-  constexpr bool Contains(TFontStyle S) const { return (bits_ & Bit(S)) != 0; }
-  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr bool Contains(TFontStyle S) const { return (FBits & Bit(S)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
   constexpr TFontStyles& operator<<(TFontStyle S) {
-    bits_ |= Bit(S);
+    FBits |= Bit(S);
     return *this;
   }
   constexpr TFontStyles& operator>>(TFontStyle S) {
-    bits_ &= static_cast<Byte>(~Bit(S));
+    FBits &= static_cast<Byte>(~Bit(S));
     return *this;
   }
-  constexpr Byte Bits() const { return bits_; }
+  constexpr Byte Bits() const { return FBits; }
   friend constexpr bool operator==(const TFontStyles&, const TFontStyles&) = default;
 
  private:
   static constexpr Byte Bit(TFontStyle S) { return static_cast<Byte>(1u << S); }
-  Byte bits_ = 0;
+  Byte FBits = 0;
 };
 
 using TFontCharset = Byte;
@@ -152,17 +151,17 @@ class TFont : public TGraphicsObject {
 
   TFont();
 
-  const AnsiString& Name() const { return name_; }
+  const AnsiString& Name() const { return FName; }
   void SetName(const AnsiString& Value);
-  int Height() const { return height_; }
+  int Height() const { return FHeight; }
   void SetHeight(int Value);
   int Size() const;
   void SetSize(int Value);
-  TColor Color() const { return color_; }
+  TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  TFontStyles Style() const { return style_; }
+  TFontStyles Style() const { return FStyle; }
   void SetStyle(TFontStyles Value);
-  TFontCharset Charset() const { return charset_; }
+  TFontCharset Charset() const { return FCharset; }
   void SetCharset(TFontCharset Value);
 
   void Assign(TPersistent* Source) override;
@@ -173,17 +172,17 @@ class TFont : public TGraphicsObject {
   QFont ToQFont() const;
 
  private:
-  AnsiString name_;
-  int height_ = -12;
-  TColor color_ = clWindowText;
-  TFontStyles style_;
-  TFontCharset charset_ = DEFAULT_CHARSET;
+  AnsiString FName;
+  int FHeight = -12;
+  TColor FColor = clWindowText;
+  TFontStyles FStyle;
+  TFontCharset FCharset = DEFAULT_CHARSET;
   // The Qt font depends on the face, height and style only.
-  mutable bool cacheValid_ = false;
-  mutable AnsiString cachedName_;
-  mutable int cachedHeight_ = 0;
-  mutable TFontStyles cachedStyle_;
-  mutable QFont cached_;
+  mutable bool FCacheValid = false;
+  mutable AnsiString FCachedName;
+  mutable int FCachedHeight = 0;
+  mutable TFontStyles FCachedStyle;
+  mutable std::shared_ptr<const QFont> FCached;
 };
 
 // Installs the face substitutions ("ＭＳ Ｐゴシック" shown in IPA P Gothic, and so on) in Qt's
@@ -196,107 +195,46 @@ enum TPenStyle : Byte { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear
 
 class TPen : public TGraphicsObject {
  public:
-  TColor Color() const { return color_; }
+  TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  int Width() const { return width_; }
+  int Width() const { return FWidth; }
   void SetWidth(int Value);
-  TPenStyle Style() const { return style_; }
+  TPenStyle Style() const { return FStyle; }
   void SetStyle(TPenStyle Value);
   void Assign(TPersistent* Source) override;
   void Assign(const TPen& Source);
 
  private:
-  TColor color_ = clBlack;
-  int width_ = 1;
-  TPenStyle style_ = psSolid;
+  TColor FColor = clBlack;
+  int FWidth = 1;
+  TPenStyle FStyle = psSolid;
 };
 
 enum TBrushStyle : Byte { bsSolid, bsClear };
 
 class TBrush : public TGraphicsObject {
  public:
-  TColor Color() const { return color_; }
+  TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  TBrushStyle Style() const { return style_; }
+  TBrushStyle Style() const { return FStyle; }
   void SetStyle(TBrushStyle Value);
   void Assign(TPersistent* Source) override;
   void Assign(const TBrush& Source);
 
  private:
-  TColor color_ = clWhite;
-  TBrushStyle style_ = bsSolid;
+  TColor FColor = clWhite;
+  TBrushStyle FStyle = bsSolid;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Device contexts and the GDI-like calls on them.
-
-using HDC = TCanvas*;
-
-// Raster operations (the platform's ternary codes; any code works, these are named).
-constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD SRCPAINT = 0x00EE0086;
-constexpr DWORD SRCAND = 0x008800C6;
-constexpr DWORD SRCINVERT = 0x00660046;
-constexpr DWORD SRCERASE = 0x00440328;
-constexpr DWORD NOTSRCCOPY = 0x00330008;
-constexpr DWORD NOTSRCERASE = 0x001100A6;
-constexpr DWORD MERGECOPY = 0x00C000CA;
-constexpr DWORD MERGEPAINT = 0x00BB0226;
-constexpr DWORD PATCOPY = 0x00F00021;
-constexpr DWORD PATPAINT = 0x00FB0A09;
-constexpr DWORD PATINVERT = 0x005A0049;
-constexpr DWORD DSTINVERT = 0x00550009;
-constexpr DWORD BLACKNESS = 0x00000042;
-constexpr DWORD WHITENESS = 0x00FF0062;
-// Destination AND NOT source.
-constexpr DWORD DSna = 0x00220326;
+// Device contexts: HDC is a canvas; the drawing calls on it (BitBlt, DrawText …) are declared
+// in platform/WinApi.h.
 
 using TCopyMode = DWORD;
 constexpr TCopyMode cmSrcCopy = SRCCOPY;
 constexpr TCopyMode cmSrcAnd = SRCAND;
 constexpr TCopyMode cmSrcPaint = SRCPAINT;
 constexpr TCopyMode cmSrcInvert = SRCINVERT;
-
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
-
-constexpr UINT DT_TOP = 0x0000;
-constexpr UINT DT_LEFT = 0x0000;
-constexpr UINT DT_CENTER = 0x0001;
-constexpr UINT DT_RIGHT = 0x0002;
-constexpr UINT DT_VCENTER = 0x0004;
-constexpr UINT DT_BOTTOM = 0x0008;
-constexpr UINT DT_SINGLELINE = 0x0020;
-constexpr UINT DT_NOCLIP = 0x0100;
-constexpr UINT DT_CALCRECT = 0x0400;
-constexpr UINT DT_NOPREFIX = 0x0800;
-
-constexpr TColor CLR_INVALID = static_cast<TColor>(0xFFFFFFFFu);
-
-// Copies a W x H block from Src (SX, SY) to Dst (X, Y) by the raster operation. Between a
-// monochrome and a colour picture: colour to monochrome makes the source's background colour 1
-// and every other colour 0; monochrome to colour makes 0 the destination's text colour and 1
-// its background colour.
-BOOL BitBlt(HDC Dst, int X, int Y, int W, int H, HDC Src, int SX, int SY, DWORD Rop);
-// As BitBlt, scaling the source block to the destination block by repeating or dropping whole
-// pixels, rows and columns.
-BOOL StretchBlt(HDC Dst, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH,
-                DWORD Rop);
-// Returns the previous value; an invalid context gives 0 (CLR_INVALID for the colours).
-int SetBkMode(HDC DC, int Mode);
-int GetBkMode(HDC DC);
-TColor SetBkColor(HDC DC, TColor Color);
-TColor GetBkColor(HDC DC);
-TColor SetTextColor(HDC DC, TColor Color);
-TColor GetTextColor(HDC DC);
-// Count < 0: the text up to its NUL. Returns the height of the text drawn (0 on failure).
-// DT_CALCRECT sets Rect's right and bottom to the text's extent and draws nothing.
-int DrawText(HDC DC, const char* Text, int Count, TRect* Rect, UINT Format);
-int DrawText(HDC DC, const AnsiString& Text, TRect* Rect, UINT Format);
-BOOL MoveToEx(HDC DC, int X, int Y, TPoint* Previous);
-BOOL LineTo(HDC DC, int X, int Y);
-TColor GetPixel(HDC DC, int X, int Y);
-TColor SetPixel(HDC DC, int X, int Y, TColor Color);
 
 // ---------------------------------------------------------------------------------------------
 // The canvas.
@@ -308,29 +246,29 @@ class TCanvas : public TPersistent {
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
-  TPen* Pen() { return &pen_; }
-  TBrush* Brush() { return &brush_; }
-  TFont* Font() { return &font_; }
+  TPen* Pen() { return &FPen; }
+  TBrush* Brush() { return &FBrush; }
+  TFont* Font() { return &FFont; }
   void SetPen(const TPen* Value) {
-    if (Value) pen_.Assign(*Value);
+    if (Value) FPen.Assign(*Value);
   }
   void SetBrush(const TBrush* Value) {
-    if (Value) brush_.Assign(*Value);
+    if (Value) FBrush.Assign(*Value);
   }
   void SetFont(const TFont* Value) {
-    if (Value) font_.Assign(*Value);
+    if (Value) FFont.Assign(*Value);
   }
 
   // The device context: the canvas itself, with its pen, brush and font made current.
   HDC Handle();
-  TCopyMode CopyMode() const { return copyMode_; }
-  void SetCopyMode(TCopyMode Value) { copyMode_ = Value; }
+  TCopyMode CopyMode() const { return FCopyMode; }
+  void SetCopyMode(TCopyMode Value) { FCopyMode = Value; }
 
   // Binds the canvas of a control to a painter for one paint event; Width x Height is the area
   // it may draw on. Every drawing state of the context starts afresh, as with a new context.
   void BeginPaint(QPainter* Painter, int Width, int Height);
   void EndPaint();
-  bool Bound() const { return painter_ != nullptr; }
+  bool Bound() const { return FPainter != nullptr; }
   // True when drawing lands somewhere: the canvas is a bitmap's or is bound.
   bool CanDraw() const;
 
@@ -344,8 +282,8 @@ class TCanvas : public TPersistent {
   void MoveTo(int X, int Y);
   // Draws from the pen position to (X, Y), the end point excluded, and moves the pen there.
   void LineTo(int X, int Y);
-  TPoint PenPos() const { return penPos_; }
-  void SetPenPos(const TPoint& P) { penPos_ = P; }
+  TPoint PenPos() const { return FPenPos; }
+  void SetPenPos(const TPoint& P) { FPenPos = P; }
 
   TColor Pixels(int X, int Y);
   void SetPixels(int X, int Y, TColor Color);
@@ -362,7 +300,7 @@ class TCanvas : public TPersistent {
   void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
 
   // The bitmap this canvas belongs to, or nullptr for a control's canvas.
-  TBitmap* Bitmap() const { return bitmap_; }
+  TBitmap* Bitmap() const { return FBitmap; }
   // The size of the drawing area: the bitmap's, or the bound area.
   int DeviceWidth() const;
   int DeviceHeight() const;
@@ -373,23 +311,23 @@ class TCanvas : public TPersistent {
   explicit TCanvas(TBitmap* Owner);
   void Realize();
 
-  TBitmap* bitmap_ = nullptr;
-  QPainter* painter_ = nullptr;
-  int boundWidth_ = 0;
-  int boundHeight_ = 0;
-  TPen pen_;
-  TBrush brush_;
-  TFont font_;
-  TCopyMode copyMode_ = cmSrcCopy;
-  TPoint penPos_;
-  int bkMode_ = OPAQUE;
-  TColor bkColor_ = clWhite;
-  TColor textColor_ = clBlack;
-  unsigned brushVersion_ = ~0u;
-  unsigned fontVersion_ = ~0u;
-  QFont selectedFont_;
-  int ascent_ = 0;
-  int cellHeight_ = 0;
+  TBitmap* FBitmap = nullptr;
+  QPainter* FPainter = nullptr;
+  int FBoundWidth = 0;
+  int FBoundHeight = 0;
+  TPen FPen;
+  TBrush FBrush;
+  TFont FFont;
+  TCopyMode FCopyMode = cmSrcCopy;
+  TPoint FPenPos;
+  int FBkMode = OPAQUE;
+  TColor FBkColor = clWhite;
+  TColor FTextColor = clBlack;
+  unsigned FBrushVersion = ~0u;
+  unsigned FFontVersion = ~0u;
+  std::unique_ptr<QFont> FSelectedFont;
+  int FAscent = 0;
+  int FCellHeight = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -398,9 +336,6 @@ class TCanvas : public TPersistent {
 enum TPixelFormat : Byte {
   pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom
 };
-
-struct BitmapObject;
-using HBITMAP = BitmapObject*;
 
 // The picture is kept in the layout of a device-independent bitmap row by row (row 0 on top,
 // each row padded to 4 bytes): 1, 4 and 8 bits hold palette indexes (the high bits first), 15
@@ -413,34 +348,34 @@ class TBitmap : public TPersistent {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetWidth(int Value) { SetSize(Value, height_); }
-  void SetHeight(int Value) { SetSize(width_, Value); }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetWidth(int Value) { SetSize(Value, FHeight); }
+  void SetHeight(int Value) { SetSize(FWidth, Value); }
   // Keeps the pixel format and what fits of the old picture; new pixels are white.
   void SetSize(int Width, int Height);
   // True when the bitmap holds no picture at all (0 x 0).
-  bool Empty() const { return width_ == 0 && height_ == 0; }
+  bool Empty() const { return FWidth == 0 && FHeight == 0; }
 
-  TPixelFormat PixelFormat() const { return format_; }
+  TPixelFormat PixelFormat() const { return FFormat; }
   // Converts the picture in place. Going up, indexed pixels take their palette colours, or keep
   // their indexes and palette between indexed formats; going down to an indexed format, colours
   // map to the nearest entry of the standard palette of that depth.
   void SetPixelFormat(TPixelFormat Value);
   int BitsPerPixel() const;
   // Palette of an indexed picture, as RGB colours ($00BBGGRR); empty otherwise.
-  const std::vector<TColor>& Palette() const { return palette_; }
+  const std::vector<TColor>& Palette() const { return FPalette; }
   void SetPalette(const std::vector<TColor>& Colors);
 
   // Direct access to row Row (0 = top) in the layout above. An index outside the picture
   // raises EInvalidGraphic.
   Byte* ScanLine(int Row);
   const Byte* ScanLine(int Row) const;
-  int BytesPerLine() const { return stride_; }
+  int BytesPerLine() const { return FStride; }
 
-  TCanvas* Canvas() { return canvas_.get(); }
+  TCanvas* Canvas() { return FCanvas.get(); }
 
-  bool Transparent() const { return transparent_; }
+  bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
   // The colour of the bottom-left pixel (clDefault for an empty picture).
   TColor TransparentColor() const;
@@ -479,31 +414,27 @@ class TBitmap : public TPersistent {
   friend class TCanvas;
   void Reset(int Width, int Height, TPixelFormat Format);
 
-  int width_ = 0;
-  int height_ = 0;
-  int stride_ = 0;
-  TPixelFormat format_ = pfDevice;
-  std::vector<Byte> bits_;
-  std::vector<TColor> palette_;
-  bool transparent_ = false;
+  int FWidth = 0;
+  int FHeight = 0;
+  int FStride = 0;
+  TPixelFormat FFormat = pfDevice;
+  std::vector<Byte> FBits;
+  std::vector<TColor> FPalette;
+  bool FTransparent = false;
   // A monochrome bitmap object (from CreateBitmap): its 0 and 1 take the text and background
   // colours of the context it is copied to, where a 1-bit picture uses its palette.
-  bool monochrome_ = false;
-  std::unique_ptr<TCanvas> canvas_;
+  bool FMonochrome = false;
+  std::unique_ptr<TCanvas> FCanvas;
 };
-
-// A bitmap object of Planes planes and BitsPerPixel bits; only 1 plane of 1 bit is made.
-// Bits (rows of 16-bit words, top row first) may be null, giving all 0.
-HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPerPixel, const void* Bits);
 
 // A picture holder: its graphic is a bitmap. Loading chooses by file extension (".bmp").
 class TPicture : public TPersistent {
  public:
   TPicture();
   ~TPicture() override;
-  TBitmap* Bitmap() { return bitmap_.get(); }
-  int Width() const { return bitmap_->Width(); }
-  int Height() const { return bitmap_->Height(); }
+  TBitmap* Bitmap() { return FBitmap.get(); }
+  int Width() const { return FBitmap->Width(); }
+  int Height() const { return FBitmap->Height(); }
   // An extension other than ".bmp" raises EInvalidGraphic; file errors as TBitmap's.
   void LoadFromFile(const AnsiString& FileName);
   void SaveToFile(const AnsiString& FileName) const;
@@ -512,5 +443,5 @@ class TPicture : public TPersistent {
   TNotifyEvent OnChange;
 
  private:
-  std::unique_ptr<TBitmap> bitmap_;
+  std::unique_ptr<TBitmap> FBitmap;
 };

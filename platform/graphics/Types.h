@@ -7,6 +7,8 @@ using UINT = unsigned int;
 using BOOL = int;
 using LONG = std::int32_t;
 using COLORREF = DWORD;
+// A colour: 0x00BBGGRR, or a system colour or special value (platform/graphics/Graphics.h).
+using TColor = std::int32_t;
 
 #ifndef TRUE
 #define TRUE 1

@@ -80,17 +80,17 @@ void Deliver(HWND Wnd, UINT Id, const std::vector<UINT>& MouseMessages) {
 // Hovering, where the desktop reports it: the tool-tip request reaches the tray icon object.
 class HoverWatch : public QObject {
  public:
-  HoverWatch(QSystemTrayIcon* Tray, HWND Wnd, UINT Id) : QObject(Tray), wnd_(Wnd), id_(Id) {}
+  HoverWatch(QSystemTrayIcon* Tray, HWND Wnd, UINT Id) : QObject(Tray), FWnd(Wnd), FId(Id) {}
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::ToolTip) Deliver(wnd_, id_, {WM_MOUSEMOVE});
+    if (Event->type() == QEvent::ToolTip) Deliver(FWnd, FId, {WM_MOUSEMOVE});
     return QObject::eventFilter(Watched, Event);
   }
 
  private:
-  HWND wnd_;
-  UINT id_;
+  HWND FWnd;
+  UINT FId;
 };
 
 void Apply(TrayEntry& E, const NOTIFYICONDATA& Data) {
@@ -177,14 +177,14 @@ BOOL Shell_NotifyIcon(DWORD Message, NOTIFYICONDATA* Data) {
 
 AnsiString TNotifyIconCall::Tip() const { return TipOf(Data); }
 
-TShellSeam::TShellSeam() : previous_(g_seam) { g_seam = this; }
+TShellSeam::TShellSeam() : FPrevious(g_seam) { g_seam = this; }
 
 TShellSeam::~TShellSeam() {
   std::vector<TrayEntry*> mine;
   for (auto& e : Entries())
     if (e->fromSeam) mine.push_back(e.get());
   for (TrayEntry* e : mine) RemoveEntry(e);
-  g_seam = previous_;
+  g_seam = FPrevious;
 }
 
 const TNotifyIconCall& TShellSeam::LastCall() const {

@@ -54,7 +54,7 @@ class TShellSeam {
 
  private:
   bool Activate(HWND Wnd, UINT Id, const std::vector<UINT>& MouseMessages);
-  TShellSeam* previous_;
+  TShellSeam* FPrevious;
 };
 
 namespace shell_detail {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <algorithm>
 #include <cstring>
 #include <random>

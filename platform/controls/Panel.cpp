@@ -4,21 +4,21 @@
 
 namespace {
 // A 3-D frame of Width pixels inside Rect, which shrinks by it.
-void Frame3D(TCanvas* c, TRect& r, TColor topLeft, TColor bottomRight, int width) {
-  for (int i = 0; i < width; ++i) {
-    if (r.Width() <= 0 || r.Height() <= 0) return;
-    c->Pen()->SetColor(topLeft);
-    c->MoveTo(r.Left, r.Bottom - 1);
-    c->LineTo(r.Left, r.Top);
-    c->LineTo(r.Right, r.Top);
-    c->Pen()->SetColor(bottomRight);
-    c->MoveTo(r.Right - 1, r.Top);
-    c->LineTo(r.Right - 1, r.Bottom - 1);
-    c->LineTo(r.Left - 1, r.Bottom - 1);
-    r.Left += 1;
-    r.Top += 1;
-    r.Right -= 1;
-    r.Bottom -= 1;
+void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopLeft, TColor BottomRight, int Width) {
+  for (int i = 0; i < Width; ++i) {
+    if (Rect.Width() <= 0 || Rect.Height() <= 0) return;
+    Canvas->Pen()->SetColor(TopLeft);
+    Canvas->MoveTo(Rect.Left, Rect.Bottom - 1);
+    Canvas->LineTo(Rect.Left, Rect.Top);
+    Canvas->LineTo(Rect.Right, Rect.Top);
+    Canvas->Pen()->SetColor(BottomRight);
+    Canvas->MoveTo(Rect.Right - 1, Rect.Top);
+    Canvas->LineTo(Rect.Right - 1, Rect.Bottom - 1);
+    Canvas->LineTo(Rect.Left - 1, Rect.Bottom - 1);
+    Rect.Left += 1;
+    Rect.Top += 1;
+    Rect.Right -= 1;
+    Rect.Bottom -= 1;
   }
 }
 }  // namespace
@@ -109,36 +109,4 @@ void TCustomPanel::Paint() {
   c->Brush()->SetStyle(bsClear);
   UINT flags = DT_VCENTER | DT_SINGLELINE | AlignmentFlag(FAlignment);
   DrawText(c->Handle(), text, &r, flags);
-}
-
-TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
-  FWidth = 105;
-  FHeight = 105;
-  FControlStyle = FControlStyle + csReplicatable;
-  FPicture->OnChange = [this](TObject*) {
-    if (!FPainting) Invalidate();
-  };
-}
-
-TImage::~TImage() { FPicture->OnChange = nullptr; }
-
-void TImage::SetPicture(const TPicture* Value) {
-  if (Value) FPicture->Assign(const_cast<TPicture*>(Value));
-}
-
-void TImage::SetTransparent(bool Value) {
-  if (Value == FTransparent) return;
-  FTransparent = Value;
-  Invalidate();
-}
-
-void TImage::Paint() {
-  TBitmap* b = FPicture->Bitmap();
-  if (!b || b->Empty()) return;
-  FPainting = true;
-  bool was = b->Transparent();
-  if (was != FTransparent) b->SetTransparent(FTransparent);
-  Canvas()->Draw(0, 0, b);
-  if (was != FTransparent) b->SetTransparent(was);
-  FPainting = false;
 }

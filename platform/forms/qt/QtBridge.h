@@ -1,12 +1,13 @@
 #pragma once
 // The layer's side of Qt, for the forms and controls libraries' own sources: the widget that
-// a painted control lives in, the guard for slots of Qt signals, the disposal of widgets, and
-// the few helpers those sources share.
+// a painted control lives in, the filter that passes a Qt control's events on, the disposal of
+// widgets, and the few helpers those sources share.
 #include <exception>
-#include <functional>
 
+#include <QObject>
 #include <QWidget>
 
+#include "platform/forms/Backend.h"
 #include "platform/forms/Controls.h"
 
 namespace forms_detail {
@@ -15,28 +16,26 @@ namespace forms_detail {
 class TControlWidget : public QWidget {
  public:
   TControlWidget(TWinControl* Control, QWidget* Parent);
-  TWinControl* Control() const { return control_; }
-  void Detach() { control_ = nullptr; }
+  TWinControl* Control() const { return FControl; }
+  void Detach() { FControl = nullptr; }
 
  protected:
   bool event(QEvent* Event) override;
 
  private:
-  TWinControl* control_;
+  TWinControl* FControl;
 };
 
-// Counts the events and signals the layer is dispatching (widgets are not deleted under them).
-class DispatchScope {
+// Passes the events of a Qt control's widgets to the control.
+class TEventBridge : public QObject {
  public:
-  DispatchScope();
-  ~DispatchScope();
-  DispatchScope(const DispatchScope&) = delete;
-  DispatchScope& operator=(const DispatchScope&) = delete;
-};
-bool Dispatching();
+  TEventBridge(TWinControl* Control, QObject* Parent) : QObject(Parent), FControl(Control) {}
+  void Detach() { FControl = nullptr; }
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-// For slots connected to Qt signals: runs Work inside the error guard.
-void Guarded(const std::function<void()>& Work);
+ private:
+  TWinControl* FControl;
+};
 
 // Deletes a widget at once, or from the event loop when an event is being dispatched.
 void DisposeWidget(QWidget* Widget);
@@ -57,17 +56,14 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 
 // The screen position of the mouse event being handled (GetCursorPos gives it).
 void SetCurrentMousePos(const TPoint& Pos);
-// Mouse events while a drag runs; true when the drag used the event.
-bool DragMouseEvent(UINT Msg, const TPoint& ScreenPos);
-void CancelDrag();
 
 // The Qt cursor of a cursor value.
 Qt::CursorShape CursorShapeOf(TCursor Cursor);
 
-// The Shift-JIS message of an error: an Exception's own, else what() read as UTF-8.
-AnsiString MessageOf(const std::exception& E);
-// The program file's name without its extension.
-AnsiString ProgramTitle();
+// Deletes the region a window holds, if any.
+void DropWindowRegion(QWidget* Window);
+// Reports an error raised while painting after the paint, from the event loop.
+void ReportLater(const std::exception& E);
 // The window of the active form while it shows (boxes and dialogs stand over it), or null.
 QWidget* ActiveFormWindow();
 // The background colour of a widget's text area.

@@ -1,0 +1,71 @@
+#include "platform/forms/Forms.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+#include "platform/forms/Backend.h"
+#include "platform/rtl/Guard.h"
+
+using namespace forms_detail;
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr) { Setup(); }
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+  if (!QCoreApplication::instance()) FOwnQtApp = std::make_unique<QApplication>(argc, argv);
+  Setup();
+}
+
+void TApplication::Setup() {
+  FPrevious = Application;
+  Application = this;
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+  InstallFontSubstitutions();
+  FTitle = ProgramTitle();
+  SetExceptionHandler([](const std::exception& E) {
+    if (Application)
+      Application->ShowException(E);
+    else
+      std::fprintf(stderr, "%s\n", E.what());
+  });
+}
+
+TApplication::~TApplication() {
+  Destroying();
+  DestroyComponents();
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Application = FPrevious;
+}
+
+void TApplication::Run() {
+  if (FMainForm && FShowMainForm) {
+    DispatchScope scope;
+    RunGuarded([&] { FMainForm->Show(); });
+  }
+  if (FTerminated) return;
+  QEventLoop loop;
+  FRunLoop = &loop;
+  loop.exec();
+  FRunLoop = nullptr;
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FRunLoop) FRunLoop->exit();
+  if (Screen)
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (QEventLoop* l = Screen->Forms(i)->FModalLoop) l->exit();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::ShowException(const std::exception& E) { MessageDlg(MessageOf(E), mtError, {mbOK}, 0); }
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+}

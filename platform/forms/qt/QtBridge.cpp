@@ -1,0 +1,130 @@
+#include "platform/forms/qt/QtBridge.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/forms/Forms.h"
+#include "platform/rtl/Guard.h"
+#include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+int g_dispatchDepth = 0;
+
+QHash<const QEvent*, QObject*>& NativeReceivers() {
+  static QHash<const QEvent*, QObject*> map;
+  return map;
+}
+}  // namespace
+
+namespace forms_detail {
+DispatchScope::DispatchScope() { ++g_dispatchDepth; }
+DispatchScope::~DispatchScope() { --g_dispatchDepth; }
+bool Dispatching() { return g_dispatchDepth > 0; }
+
+void Guarded(const std::function<void()>& Work) {
+  DispatchScope scope;
+  RunGuarded(Work);
+}
+
+void DisposeWidget(QWidget* Widget) {
+  if (!Widget) return;
+  DropWindowRegion(Widget);
+  Widget->hide();
+  if (Dispatching())
+    Widget->deleteLater();
+  else
+    delete Widget;
+}
+
+AnsiString MessageOf(const std::exception& E) {
+  const auto* ex = dynamic_cast<const Exception*>(&E);
+  return ex ? ex->Message() : QStringToSjisLossy(QString::fromUtf8(E.what()));
+}
+
+AnsiString ProgramTitle() {
+  AnsiString name = ExtractFileName(ProgramFileName());
+  size_t dot = name.rfind('.');
+  return dot == AnsiString::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+QWidget* ActiveFormWindow() {
+  TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr;
+  return form && form->Showing() ? form->Handle() : nullptr;
+}
+
+void SetBaseColor(QWidget* Widget, TColor Color) {
+  if (!Widget) return;
+  QPalette pal = Widget->palette();
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) pal.setColor(g, QPalette::Base, ColorToQColor(Color));
+  Widget->setPalette(pal);
+}
+
+void ReportLater(const std::exception& E) {
+  AnsiString message = MessageOf(E);
+  QTimer::singleShot(0, QCoreApplication::instance(), [message] { HandleException(Exception(message)); });
+}
+
+TShiftState KeyShiftState() { return ShiftStateOf(CurrentModifiers(), Qt::NoButton); }
+
+void SetOverrideCursor(TCursor Cursor, bool Replace) {
+  QCursor cursor(CursorShapeOf(Cursor));
+  if (Replace)
+    QGuiApplication::changeOverrideCursor(cursor);
+  else
+    QGuiApplication::setOverrideCursor(cursor);
+}
+
+void RestoreOverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+TSize PrimaryScreenSize() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? TSize{s->geometry().width(), s->geometry().height()} : TSize{};
+}
+
+void DetachWindow(HWND Wnd) {
+  Wnd->hide();
+  Wnd->setParent(nullptr);
+}
+
+bool SendNative(QObject* Receiver, QEvent* Event) {
+  NativeReceivers().insert(Event, Receiver);
+  bool r = QCoreApplication::sendEvent(Receiver, Event);
+  NativeReceivers().remove(Event);
+  return r;
+}
+
+bool IsNativeDelivery(const QEvent* Event) { return NativeReceivers().contains(Event); }
+
+TControlWidget::TControlWidget(TWinControl* Control, QWidget* Parent) : QWidget(Parent), FControl(Control) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool TControlWidget::event(QEvent* Event) {
+  auto it = NativeReceivers().find(Event);
+  if (it != NativeReceivers().end() && it.value() != this) {
+    Event->accept();
+    return true;
+  }
+  if (FControl && FControl->HandleQtEvent(this, Event)) return true;
+  return QWidget::event(Event);
+}
+
+bool TEventBridge::eventFilter(QObject* Watched, QEvent* Event) {
+  auto it = NativeReceivers().find(Event);
+  if (it != NativeReceivers().end()) {
+    if (it.value() == Watched) return false;
+    // The widget's own handling ignored it: it goes no further up.
+    Event->accept();
+    return true;
+  }
+  if (!FControl) return false;
+  return FControl->HandleQtEvent(Watched, Event);
+}
+
+}  // namespace forms_detail
