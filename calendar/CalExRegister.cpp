@@ -51,7 +51,7 @@ void RegisterCalExClasses() {
       .Property("OnDayChange", &TCustomCalendarEx::OnDayChange);
 
   auto monthly = RegisterClass<TMonthlyCalendar, TCustomCalendarEx>("TMonthlyCalendar");
-  monthly.Enum("FirstDayOfWeek", &TMonthlyCalendar::SetFirstDayOfWeek, EnumNames(TDayOfWeek{}))
+  monthly.Enum("FirstDayOfWeek", &TMonthlyCalendar::SetFirstDayOfWeek)
       .Property("ShowNeighbor", &TMonthlyCalendar::SetShowNeighbor)
       .Color("NeighborColor", &TMonthlyCalendar::SetNeighborColor)
       .Property("NeighborJump", &TMonthlyCalendar::SetNeighborJump)
@@ -63,7 +63,7 @@ void RegisterCalExClasses() {
   PublishViewCommon(monthly);
 
   auto weekly = RegisterClass<TWeeklyCalendar, TCustomCalendarEx>("TWeeklyCalendar");
-  weekly.Enum("FirstDayOfWeek", &TWeeklyCalendar::SetFirstDayOfWeek, EnumNames(TDayOfWeek{}))
+  weekly.Enum("FirstDayOfWeek", &TWeeklyCalendar::SetFirstDayOfWeek)
       .Color("BorderColor", &TWeeklyCalendar::SetBorderColor);
   PublishViewCommon(weekly);
 

@@ -309,7 +309,7 @@ void RegisterClockClass() {
       .Property("LongArmWidth", &TClock::SetLongArmWidth)
       .Property("ShortArmWidth", &TClock::SetShortArmWidth)
       .Object("Back", &TClock::GetBack)
-      .Enum("BackArrange", &TClock::SetBackArrange, EnumNames(TClockBackArrange{}))
+      .Enum("BackArrange", &TClock::SetBackArrange)
       .Property("OnClockTime", &TClock::OnClockTime);
 }
 

@@ -138,7 +138,7 @@ void TIniKw::WritePosition(const AnsiString& Section, const AnsiString& Ident, T
 
 void RegisterIniKwClass() {
   RegisterClass<TIniKw, TComponent>("TIniKw")
-      .Enum("DefaultDir", &TIniKw::SetDefaultDir, EnumNames(TIniKwDefaultDir{}))
+      .Enum("DefaultDir", &TIniKw::SetDefaultDir)
       .Property("FileName", &TIniKw::SetFileName)
-      .Enum("Fence", &TIniKw::SetFence, EnumNames(TIniKwFence{}));
+      .Enum("Fence", &TIniKw::SetFence);
 }

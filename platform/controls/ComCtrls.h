@@ -1,5 +1,6 @@
 #pragma once
 // The status bar and the date picker.
+#include "platform/rtl/EnumNames.h"
 #include <memory>
 #include <vector>
 
@@ -9,11 +10,7 @@
 class QDateEdit;
 class TStatusBar;
 
-enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
-inline std::span<const char* const> EnumNames(TStatusPanelBevel) {
-  static constexpr const char* Names[] = {"pbNone", "pbLowered", "pbRaised"};
-  return Names;
-}
+KORINTA_ENUM(TStatusPanelBevel, int, pbNone, pbLowered, pbRaised);
 
 class TStatusPanel : public TPersistent {
  public:
@@ -80,21 +77,9 @@ class TStatusBar : public TCustomControl {
 
 // ---------------------------------------------------------------------------------------------
 
-enum TDateTimeKind { dtkDate, dtkTime };
-inline std::span<const char* const> EnumNames(TDateTimeKind) {
-  static constexpr const char* Names[] = {"dtkDate", "dtkTime"};
-  return Names;
-}
-enum TDTDateFormat { dfShort, dfLong };
-inline std::span<const char* const> EnumNames(TDTDateFormat) {
-  static constexpr const char* Names[] = {"dfShort", "dfLong"};
-  return Names;
-}
-enum TDTDateMode { dmComboBox, dmUpDown };
-inline std::span<const char* const> EnumNames(TDTDateMode) {
-  static constexpr const char* Names[] = {"dmComboBox", "dmUpDown"};
-  return Names;
-}
+KORINTA_ENUM(TDateTimeKind, int, dtkDate, dtkTime);
+KORINTA_ENUM(TDTDateFormat, int, dfShort, dfLong);
+KORINTA_ENUM(TDTDateMode, int, dmComboBox, dmUpDown);
 
 // A date box in the user's short date format with a drop-down month calendar. It shows dates
 // from 1601-01-01 to 9999-12-31; a date outside that is kept but shown at the nearest end.

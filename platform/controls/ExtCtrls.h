@@ -1,14 +1,11 @@
 #pragma once
 // Panels and pictures.
+#include "platform/rtl/EnumNames.h"
 #include <memory>
 
 #include "platform/forms/Controls.h"
 
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-inline std::span<const char* const> EnumNames(TBevelCut) {
-  static constexpr const char* Names[] = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-  return Names;
-}
+KORINTA_ENUM(TBevelCut, int, bvNone, bvLowered, bvRaised, bvSpace);
 
 // A panel: raised or lowered bevels around its area and a caption in the middle.
 class TCustomPanel : public TCustomControl {

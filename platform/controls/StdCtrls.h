@@ -2,6 +2,7 @@
 // The standard controls: label, edit box, combo box, check box, list box, push button, group
 // box. Texts are Shift-JIS at this interface; what the user types that CP932 cannot hold is
 // refused.
+#include "platform/rtl/EnumNames.h"
 #include <memory>
 #include <vector>
 
@@ -99,11 +100,8 @@ class TEdit : public TCustomEdit {
 // ---------------------------------------------------------------------------------------------
 // Combo box.
 
-enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
-inline std::span<const char* const> EnumNames(TComboBoxStyle) {
-  static constexpr const char* Names[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
-  return Names;
-}
+KORINTA_ENUM(TComboBoxStyle, int,
+             csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable);
 
 class TCustomComboBox;
 

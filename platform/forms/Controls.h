@@ -24,6 +24,7 @@
 // KeyPreview, the form sees each key first.
 //
 // Text typed by the user that CP932 cannot hold is refused (the character is dropped).
+#include "platform/rtl/EnumNames.h"
 #include <functional>
 #include <span>
 #include <vector>
@@ -52,16 +53,8 @@ class TEventBridge;
 }  // namespace forms_detail
 
 // EnumNames(E): the stored names of an enumeration's members, in the order of their values.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-inline std::span<const char* const> EnumNames(TAlign) {
-  static constexpr const char* Names[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-  return Names;
-}
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-inline std::span<const char* const> EnumNames(TAlignment) {
-  static constexpr const char* Names[] = {"taLeftJustify", "taRightJustify", "taCenter"};
-  return Names;
-}
+KORINTA_ENUM(TAlign, int, alNone, alTop, alBottom, alLeft, alRight, alClient);
+KORINTA_ENUM(TAlignment, int, taLeftJustify, taRightJustify, taCenter);
 // The DrawText flag that lines text up as Alignment says.
 constexpr UINT AlignmentFlag(TAlignment Alignment) {
   return Alignment == taCenter ? DT_CENTER : Alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
@@ -91,20 +84,13 @@ enum TControlStateItem { csLButtonDown, csClicked, csPalette, csReadingState, cs
 using TControlState = TSet<TControlStateItem>;
 
 // bsNone and bsSingle are the border styles of controls; forms use all of them.
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-inline std::span<const char* const> EnumNames(TFormBorderStyle) {
-  static constexpr const char* Names[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-  return Names;
-}
+KORINTA_ENUM(TFormBorderStyle, int,
+             bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
 using TBorderStyle = TFormBorderStyle;
 // The stored names of the border styles a control takes.
 inline std::span<const char* const> ControlBorderStyleNames() { return EnumNames(bsNone).first(2); }
 
-enum TDragMode { dmManual, dmAutomatic };
-inline std::span<const char* const> EnumNames(TDragMode) {
-  static constexpr const char* Names[] = {"dmManual", "dmAutomatic"};
-  return Names;
-}
+KORINTA_ENUM(TDragMode, int, dmManual, dmAutomatic);
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 using TCursor = int;

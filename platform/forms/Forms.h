@@ -18,6 +18,7 @@
 // CreateForm constructs the form (which reads its description), sets the global reference,
 // then runs the form's creation step (OnCreate). A form made with new gets its creation step
 // from AfterConstruction(), or at the latest when it is first shown.
+#include "platform/rtl/EnumNames.h"
 #include <memory>
 #include <vector>
 
@@ -28,31 +29,11 @@
 class QEventLoop;
 class QApplication;
 
-enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
-inline std::span<const char* const> EnumNames(TBorderIcon) {
-  static constexpr const char* Names[] = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
-  return Names;
-}
+KORINTA_ENUM(TBorderIcon, int, biSystemMenu, biMinimize, biMaximize, biHelp);
 using TBorderIcons = TSet<TBorderIcon>;
-enum TPosition {
-  poDesigned,
-  poDefault,
-  poDefaultPosOnly,
-  poDefaultSizeOnly,
-  poScreenCenter,
-  poDesktopCenter,
-  poMainFormCenter,
-  poOwnerFormCenter
-};
-inline std::span<const char* const> EnumNames(TPosition) {
-  static constexpr const char* Names[] = {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"};
-  return Names;
-}
-enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-inline std::span<const char* const> EnumNames(TWindowState) {
-  static constexpr const char* Names[] = {"wsNormal", "wsMinimized", "wsMaximized"};
-  return Names;
-}
+KORINTA_ENUM(TPosition, int,
+             poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
+KORINTA_ENUM(TWindowState, int, wsNormal, wsMinimized, wsMaximized);
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 

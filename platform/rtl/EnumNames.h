@@ -6,14 +6,14 @@
 // declares `enum TDockPosition : int { dpTop, … }` and `EnumNames(TDockPosition{})`, the names
 // in the order of the values ({"dpTop", "dpBottom", …}). The members take no initialisers: a
 // member's value is its place in the list. Up to 64 members.
-#include <initializer_list>
+#include <span>
 
-#define KORINTA_ENUM(Name, Underlying, ...)                                         \
-  enum Name : Underlying { __VA_ARGS__ };                                           \
-  inline std::initializer_list<const char*> EnumNames(Name) {                       \
-    static const std::initializer_list<const char*> names = {KORINTA_ENUM_NAMES(__VA_ARGS__)}; \
-    return names;                                                                   \
-  }                                                                                 \
+#define KORINTA_ENUM(Name, Underlying, ...)                                                \
+  enum Name : Underlying { __VA_ARGS__ };                                                  \
+  inline std::span<const char* const> EnumNames(Name) {                                    \
+    static constexpr const char* Names[] = {KORINTA_ENUM_NAMES(__VA_ARGS__)};              \
+    return Names;                                                                          \
+  }                                                                                        \
   static_assert(true, "")
 
 // "a", "b", … for a, b, …: one step per member, expanded through enough rescans.

@@ -387,8 +387,8 @@ void TToolbarButton97::Paint() {
 
 void RegisterToolbarClasses() {
   RegisterClass<TDock97, TCustomControl>("TDock97")
-      .Enum("Position", &TDock97::SetPosition, EnumNames(TDockPosition{}))
-      .Set("BoundLines", &TDock97::SetBoundLines, EnumNames(TDockBoundLinesValues{}));
+      .Enum("Position", &TDock97::SetPosition)
+      .Set("BoundLines", &TDock97::SetBoundLines);
   RegisterClass<TToolbar97, TCustomControl>("TToolbar97")
       .Property("DockPos", &TToolbar97::SetDockPos)
       .Property("DockRow", &TToolbar97::SetDockRow)
