@@ -1,7 +1,5 @@
 #include "tools/RgnDataSync.h"
 
-#include <stdexcept>
-
 #include <QString>
 
 #include "platform/forms/DescriptionParser.h"
@@ -13,17 +11,17 @@
 namespace rgndata {
 namespace {
 
+// The tool's errors are Exceptions like the reader's; it builds their texts in UTF-8 (what()
+// gives them back so).
+Exception ToolError(const std::string& Utf8Text) { return Exception(QStringToSjisLossy(QString::fromStdString(Utf8Text))); }
+
 using streaming_detail::ObjectNode;
 
 // The description's object tree, by the reader's parser, with string values kept as the text's
-// UTF-8; its errors are the reader's, as std::runtime_error in UTF-8.
+// UTF-8; its errors are the reader's.
 ObjectNode Parse(const std::string& Text, const std::string& SourceName) {
-  try {
-    TReader reader(nullptr, QStringToSjisLossy(QString::fromStdString(SourceName)), AnsiString());
-    return streaming_detail::ParseDescription(Text, reader, true);
-  } catch (const Exception& e) {
-    throw std::runtime_error(SjisToUtf8(e.Message()));
-  }
+  TReader reader(nullptr, QStringToSjisLossy(QString::fromStdString(SourceName)), AnsiString());
+  return streaming_detail::ParseDescription(Text, reader, true);
 }
 
 // The tool inserts a missing RgnData after an object's own properties: they must come before
@@ -31,7 +29,7 @@ ObjectNode Parse(const std::string& Text, const std::string& SourceName) {
 void CheckPropertyOrder(const std::string& SourceName, const ObjectNode& Node) {
   for (std::size_t i = 0; i < Node.Props.size(); ++i)
     if (Node.ValueSpans[i].first > Node.PropsEnd)
-      throw std::runtime_error(SourceName + " (" + std::to_string(Node.Props[i].Line) + " 行): " +
+      throw ToolError(SourceName + " (" + std::to_string(Node.Props[i].Line) + " 行): " +
                                SjisToUtf8("入れ子のオブジェクトの後にプロパティがあります"_sj));
   for (const ObjectNode& child : Node.Children) CheckPropertyOrder(SourceName, child);
 }
@@ -59,15 +57,6 @@ const char* PictureProperty(const std::string& ClassName) {
   return nullptr;
 }
 
-// A string value's UTF-8 text; another kind of value is the reader's error.
-std::string StringOf(const TValue& Value) {
-  try {
-    return Value.AsString();
-  } catch (const Exception& e) {
-    throw std::runtime_error(SjisToUtf8(e.Message()));
-  }
-}
-
 struct Found {
   const ObjectNode* Object;
   TShapeEntry Entry;
@@ -81,7 +70,7 @@ void Collect(const ObjectNode& O, std::vector<Found>& Out) {
     f.Entry.Line = O.Line;
     for (const TPropertyAssignment& p : O.Props) {
       if (SameText(p.Name, picture)) {
-        f.Entry.Picture = StringOf(p.Value);
+        f.Entry.Picture = p.Value.AsString();  // UTF-8; another kind of value is refused
       } else if (SameText(p.Name, "RgnData") && !f.Entry.HasStored) {
         f.Entry.HasStored = true;
         if (p.Value.Kind == vaBinary) f.Entry.Stored.assign(p.Value.Str.begin(), p.Value.Str.end());
@@ -119,7 +108,7 @@ std::string ReadText(const std::string& Path) {
   try {
     return LoadFileBytes(FromSystemPath(Path));
   } catch (const std::exception& e) {
-    throw std::runtime_error(Path + ": " + e.what());
+    throw ToolError(Path + ": " + e.what());
   }
 }
 
@@ -148,7 +137,7 @@ TRgnDataBlock ConvertPicture(const std::string& ClassName, const std::string& Fo
     shape.SetRgnBitmap(&picture);
     return shape.RgnData();
   } catch (const std::exception& e) {
-    throw std::runtime_error(path + ": " + e.what());
+    throw ToolError(path + ": " + e.what());
   }
 }
 
@@ -167,7 +156,7 @@ std::string Refresh(const std::string& Utf8Text, const ObjectNode& Root, const s
     try {
       block = ConvertPicture(f.Entry.ClassName, Folder, f.Entry.Picture);
     } catch (const std::exception& e) {
-      throw std::runtime_error(f.Entry.Name + " (line " + std::to_string(f.Entry.Line) + "): " + e.what());
+      throw ToolError(f.Entry.Name + " (line " + std::to_string(f.Entry.Line) + "): " + e.what());
     }
     const ObjectNode& o = *f.Object;
     const std::string indent = OnlyBlanksBefore(Utf8Text, o.Start)
@@ -206,13 +195,13 @@ bool RefreshDescriptionFile(const std::string& Path) {
   try {
     updated = Refresh(text, root, FolderOf(Path));
   } catch (const std::exception& e) {
-    throw std::runtime_error(Path + ": " + e.what());
+    throw ToolError(Path + ": " + e.what());
   }
   if (updated == text) return false;
   try {
     SaveFileBytes(FromSystemPath(Path), updated);
   } catch (const std::exception& e) {
-    throw std::runtime_error(Path + ": " + e.what());
+    throw ToolError(Path + ": " + e.what());
   }
   return true;
 }

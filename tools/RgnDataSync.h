@@ -22,7 +22,7 @@ struct TShapeEntry {
 };
 
 // A description is read by the reader's parser (its string values kept as UTF-8); what it
-// refuses is raised as std::runtime_error with the reader's message, which names SourceName and
+// refuses is raised as an Exception with the reader's message, which names SourceName and
 // the line. A property after an object's nested objects is refused too: RgnData is inserted
 // after the object's own properties.
 
@@ -30,13 +30,13 @@ struct TShapeEntry {
 std::vector<TShapeEntry> ScanDescription(const std::string& Utf8Text, const std::string& SourceName = "description");
 
 // What the control's property writer stores for the picture: the region data of the picture
-// file Folder/Picture (an empty block when Picture is empty). Raises std::runtime_error naming
+// file Folder/Picture (an empty block when Picture is empty). Raises an Exception naming
 // the file when it cannot be read or converted.
 TRgnDataBlock ConvertPicture(const std::string& ClassName, const std::string& Folder,
                              const std::string& Picture);
 
 // The description with the RgnData of every shaped control set to what its picture gives
-// (replaced in place, or added after the control's own properties). Raises std::runtime_error
+// (replaced in place, or added after the control's own properties). Raises an Exception
 // naming the control when a picture cannot be read or converted.
 std::string RefreshDescription(const std::string& Utf8Text, const std::string& Folder,
                                const std::string& SourceName = "description");

@@ -144,7 +144,7 @@ TEST(ShapeDescription, ScanFindsShapedControlsPicturesAndStoredData) {
   // A character code too long for any integer is out of range, not wrapped round.
   EXPECT_THROW(rgndata::ScanDescription("object F: TForm\n  object R: TRgn\n    RgnBitmap.FileName = "
                                         "#18446744073709551681\n  end\nend\n"),
-               std::runtime_error);
+               Exception);
 }
 
 // The scanner takes objects as deep as the reader does and refuses deeper ones, also far
@@ -157,8 +157,8 @@ TEST(ShapeDescription, ScanRefusesObjectsNestedBeyondTheReadersLimit) {
     return text;
   };
   EXPECT_NO_THROW(rgndata::ScanDescription(nested(MaxNestingDepth)));
-  EXPECT_THROW(rgndata::ScanDescription(nested(MaxNestingDepth + 1)), std::runtime_error);
-  EXPECT_THROW(rgndata::ScanDescription(nested(20000)), std::runtime_error);
+  EXPECT_THROW(rgndata::ScanDescription(nested(MaxNestingDepth + 1)), Exception);
+  EXPECT_THROW(rgndata::ScanDescription(nested(20000)), Exception);
 }
 
 TEST(ShapeDescription, RefreshWritesWhatTheConversionGivesAndKeepsTheRest) {
