@@ -178,20 +178,20 @@ struct AnsiTextSortKey::Collated {
 };
 
 AnsiTextSortKey::AnsiTextSortKey(const AnsiString& Text)
-    : text_(Text), collated_(std::make_unique<Collated>(Collated{UserCollator().sortKey(SjisToQString(Text).toCaseFolded())})) {}
+    : FText(Text), FCollated(std::make_unique<Collated>(Collated{UserCollator().sortKey(SjisToQString(Text).toCaseFolded())})) {}
 
 AnsiTextSortKey::~AnsiTextSortKey() = default;
 AnsiTextSortKey::AnsiTextSortKey(AnsiTextSortKey&&) noexcept = default;
 AnsiTextSortKey& AnsiTextSortKey::operator=(AnsiTextSortKey&&) noexcept = default;
 
 int AnsiTextSortKey::Compare(const AnsiTextSortKey& Other) const {
-  int c = collated_->key.compare(Other.collated_->key);
+  int c = FCollated->key.compare(Other.FCollated->key);
   if (c != 0) return c < 0 ? -1 : 1;
-  if (text_ == Other.text_) return 0;
+  if (FText == Other.FText) return 0;
   // The collator sees no difference: the folded texts decide, as in AnsiCompareText (rare, so
   // they are not kept).
-  QString fa = SjisToQString(text_).toCaseFolded();
-  QString fb = SjisToQString(Other.text_).toCaseFolded();
+  QString fa = SjisToQString(FText).toCaseFolded();
+  QString fb = SjisToQString(Other.FText).toCaseFolded();
   if (fa == fb) return 0;
   return fa < fb ? -1 : 1;
 }

@@ -88,13 +88,13 @@ class AnsiTextSortKey {
   AnsiTextSortKey(AnsiTextSortKey&&) noexcept;
   AnsiTextSortKey& operator=(AnsiTextSortKey&&) noexcept;
 
-  const AnsiString& Text() const { return text_; }
+  const AnsiString& Text() const { return FText; }
   int Compare(const AnsiTextSortKey& Other) const;
 
  private:
   struct Collated;
-  AnsiString text_;
-  std::unique_ptr<Collated> collated_;
+  AnsiString FText;
+  std::unique_ptr<Collated> FCollated;
 };
 
 // Case-blind for the single-byte letters A to Z only; every other byte must be equal, the second

@@ -30,111 +30,111 @@ class ProListBoxFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterProListBoxClasses();
-    box_ = new WatchedListBox(&form_);
-    box_->SetParent(&form_);
-    box_->SetBounds(0, 0, 120, 80);
-    box_->SetHorzScrollExtent(kFixed);
-    box_->HandleNeeded();
-    box_->sent.clear();
+    FBox = new WatchedListBox(&FForm);
+    FBox->SetParent(&FForm);
+    FBox->SetBounds(0, 0, 120, 80);
+    FBox->SetHorzScrollExtent(kFixed);
+    FBox->HandleNeeded();
+    FBox->sent.clear();
   }
 
   // The width of an item as the box measures it: its text and "I" in the box's font.
   int Width(const AnsiString& Text) const {
     TCanvas c;
-    c.SetFont(box_->Font());
+    c.SetFont(FBox->Font());
     return c.TextWidth(Text + "I");
   }
 
   static constexpr unsigned kFixed = 7;
-  TForm form_{nullptr};
-  WatchedListBox* box_ = nullptr;
+  TForm FForm{nullptr};
+  WatchedListBox* FBox = nullptr;
   // Three items whose widths rank like 30, 50 and 40 pixels.
-  const AnsiString narrow_ = "ab", wide_ = "abcdefghij", middle_ = "abcdef";
+  const AnsiString FNarrow = "ab", FWide = "abcdefghij", FMiddle = "abcdef";
 };
 
 }  // namespace
 
 TEST_F(ProListBoxFixture, AddingFollowsTheWidestItem) {
-  int n = Width(narrow_), w = Width(wide_), m = Width(middle_);
+  int n = Width(FNarrow), w = Width(FWide), m = Width(FMiddle);
   ASSERT_LT(n, m);
   ASSERT_LT(m, w);
-  TStrings* items = box_->Items();
-  items->Add(narrow_);
-  items->Add(wide_);
-  items->Insert(0, middle_);
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + n, kFixed + w, kFixed + w}));
-  EXPECT_EQ(box_->HorizontalExtent(), static_cast<int>(kFixed + w));
+  TStrings* items = FBox->Items();
+  items->Add(FNarrow);
+  items->Add(FWide);
+  items->Insert(0, FMiddle);
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed + n, kFixed + w, kFixed + w}));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(kFixed + w));
   EXPECT_EQ(items->Count(), 3);
 }
 
 TEST_F(ProListBoxFixture, OnlyDeletingAWidestItemMeasuresAgain) {
-  int w = Width(wide_), m = Width(middle_), n = Width(narrow_);
-  TStrings* items = box_->Items();
-  for (const AnsiString& s : {narrow_, wide_, middle_}) items->Add(s);
-  box_->sent.clear();
+  int w = Width(FWide), m = Width(FMiddle), n = Width(FNarrow);
+  TStrings* items = FBox->Items();
+  for (const AnsiString& s : {FNarrow, FWide, FMiddle}) items->Add(s);
+  FBox->sent.clear();
   items->Delete(2);  // the middle one: nothing to send
-  EXPECT_TRUE(box_->sent.empty());
-  items->Add(middle_);
+  EXPECT_TRUE(FBox->sent.empty());
+  items->Add(FMiddle);
   items->Delete(1);  // the widest: the rest are measured
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + w, kFixed + m}));
-  box_->sent.clear();
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed + w, kFixed + m}));
+  FBox->sent.clear();
   items->Delete(1);
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + n}));
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed + n}));
   EXPECT_EQ(items->Count(), 1);
-  EXPECT_EQ(items->Get(0), narrow_);
+  EXPECT_EQ(items->Get(0), FNarrow);
 }
 
 TEST_F(ProListBoxFixture, DeletingOneOfTwoWidestKeepsTheExtent) {
-  int w = Width(wide_);
-  TStrings* items = box_->Items();
-  for (const AnsiString& s : {wide_, narrow_, wide_}) items->Add(s);
-  box_->sent.clear();
+  int w = Width(FWide);
+  TStrings* items = FBox->Items();
+  for (const AnsiString& s : {FWide, FNarrow, FWide}) items->Add(s);
+  FBox->sent.clear();
   items->Delete(0);
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + w}));
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed + w}));
 }
 
 TEST_F(ProListBoxFixture, ClearingLeavesTheFixedPartAndAnEmptyItemIsAsWideAsI) {
-  TStrings* items = box_->Items();
-  items->Add(wide_);
-  box_->sent.clear();
+  TStrings* items = FBox->Items();
+  items->Add(FWide);
+  FBox->sent.clear();
   items->Clear();
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed}));
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed}));
   items->Add("");
-  EXPECT_EQ(box_->sent.back(), kFixed + Width(""));
+  EXPECT_EQ(FBox->sent.back(), kFixed + Width(""));
   EXPECT_GT(Width(""), 0);
   // A whole list assigned goes through the same messages.
   TStringList other;
-  other.Add(narrow_);
-  other.Add(wide_);
-  box_->SetItems(&other);
-  EXPECT_EQ(box_->sent.back(), kFixed + Width(wide_));
+  other.Add(FNarrow);
+  other.Add(FWide);
+  FBox->SetItems(&other);
+  EXPECT_EQ(FBox->sent.back(), kFixed + Width(FWide));
 }
 
 TEST_F(ProListBoxFixture, PropertiesMeasureAgainWhenTheyChange) {
-  int n = Width(narrow_), w = Width(wide_);
-  TStrings* items = box_->Items();
-  box_->SetAutoHorzScroll(false);
-  items->Add(narrow_);
-  items->Add(wide_);
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed, kFixed, kFixed}));
-  box_->sent.clear();
-  box_->SetAutoHorzScroll(false);
-  box_->SetHorzScrollExtent(kFixed);
-  EXPECT_TRUE(box_->sent.empty());  // equal values do nothing
-  box_->SetAutoHorzScroll(true);
-  EXPECT_EQ(box_->sent, (std::vector<unsigned>{kFixed + w}));
+  int n = Width(FNarrow), w = Width(FWide);
+  TStrings* items = FBox->Items();
+  FBox->SetAutoHorzScroll(false);
+  items->Add(FNarrow);
+  items->Add(FWide);
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed, kFixed, kFixed}));
+  FBox->sent.clear();
+  FBox->SetAutoHorzScroll(false);
+  FBox->SetHorzScrollExtent(kFixed);
+  EXPECT_TRUE(FBox->sent.empty());  // equal values do nothing
+  FBox->SetAutoHorzScroll(true);
+  EXPECT_EQ(FBox->sent, (std::vector<unsigned>{kFixed + w}));
   items->Delete(1);
-  box_->SetHorzScrollExtent(0x10000 + 3);  // only the low 16 bits count
-  EXPECT_EQ(box_->sent.back(), 3u + n);
-  box_->SetHorzScrollExtent(65535);  // the sum wraps
-  EXPECT_EQ(box_->sent.back(), static_cast<unsigned>((65535 + n) % 65536));
+  FBox->SetHorzScrollExtent(0x10000 + 3);  // only the low 16 bits count
+  EXPECT_EQ(FBox->sent.back(), 3u + n);
+  FBox->SetHorzScrollExtent(65535);  // the sum wraps
+  EXPECT_EQ(FBox->sent.back(), static_cast<unsigned>((65535 + n) % 65536));
 }
 
 TEST_F(ProListBoxFixture, DeletingAnIndexWithoutAnItemRaisesTheListIndexError) {
-  TStrings* items = box_->Items();
-  items->Add(narrow_);
-  items->Add(wide_);
-  box_->sent.clear();
+  TStrings* items = FBox->Items();
+  items->Add(FNarrow);
+  items->Add(FWide);
+  FBox->sent.clear();
   for (int index : {-1, 2}) {
     SCOPED_TRACE(index);
     try {
@@ -145,20 +145,20 @@ TEST_F(ProListBoxFixture, DeletingAnIndexWithoutAnItemRaisesTheListIndexError) {
     }
   }
   EXPECT_EQ(items->Count(), 2);
-  EXPECT_TRUE(box_->sent.empty());
+  EXPECT_TRUE(FBox->sent.empty());
 }
 
 TEST_F(ProListBoxFixture, AFontChangeMeasuresInTheNewFont) {
-  TStrings* items = box_->Items();
-  items->Add(narrow_);
-  items->Add(wide_);
-  int before = Width(wide_);
-  box_->Font()->SetSize(box_->Font()->Size() * 3);
-  int after = Width(wide_);
+  TStrings* items = FBox->Items();
+  items->Add(FNarrow);
+  items->Add(FWide);
+  int before = Width(FWide);
+  FBox->Font()->SetSize(FBox->Font()->Size() * 3);
+  int after = Width(FWide);
   ASSERT_GT(after, before);
-  EXPECT_EQ(box_->sent.back(), kFixed + after);
-  items->Add(middle_);
-  EXPECT_EQ(box_->sent.back(), kFixed + after);
+  EXPECT_EQ(FBox->sent.back(), kFixed + after);
+  items->Add(FMiddle);
+  EXPECT_EQ(FBox->sent.back(), kFixed + after);
 }
 
 TEST_F(ProListBoxFixture, LoadedFromADescriptionWithAHorizontalScrollBar) {
@@ -224,16 +224,16 @@ struct TwinBoxes {
 
 TEST_F(ProListBoxFixture, ABatchSetsTheExtentOfAddingOneByOne) {
   // Narrow, wide, middle as in adding one by one: the extent is that of the widest.
-  int w = Width(wide_);
-  TStrings* items = box_->Items();
+  int w = Width(FWide);
+  TStrings* items = FBox->Items();
   items->BeginUpdate();
-  for (const AnsiString& s : {narrow_, wide_, middle_}) items->Add(s);
+  for (const AnsiString& s : {FNarrow, FWide, FMiddle}) items->Add(s);
   items->EndUpdate();
-  EXPECT_EQ(box_->HorizontalExtent(), static_cast<int>(kFixed + w));
-  EXPECT_EQ(box_->sent.back(), kFixed + w);
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(kFixed + w));
+  EXPECT_EQ(FBox->sent.back(), kFixed + w);
   // Deleting the widest measures the rest, as it placed them.
-  items->Delete(items->IndexOf(wide_));
-  EXPECT_EQ(box_->sent.back(), kFixed + Width(middle_));
+  items->Delete(items->IndexOf(FWide));
+  EXPECT_EQ(FBox->sent.back(), kFixed + Width(FMiddle));
 }
 
 TEST(ProListBoxBatch, RefillsGiveTheLinesAndExtentOfAddingOneByOne) {
