@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets of fuzz/: scripts/fuzz.sh [target|all] [seconds per target]
+# Runs the fuzz targets of fuzz/: scripts/fuzz.sh [target[,target...]|all] [seconds per target]
 # With clang: libFuzzer programs with the address and undefined-behaviour sanitizers, built in
 # build-fuzz/ (clang and its runtime are installed once when missing and we are root). Without
 # clang: the seeded mutation loop of the normal build (seed: FUZZ_SEED, default 1).
@@ -15,7 +15,7 @@ out="$root/build-fuzz"
 targets=()
 for f in "$root"/fuzz/*.cpp; do
   t=$(basename "$f" .cpp)
-  if [ "$want" = all ] || [ "$want" = "$t" ]; then targets+=("$t"); fi
+  if [ "$want" = all ] || [[ ",$want," == *",$t,"* ]]; then targets+=("$t"); fi
 done
 if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz target '$want'; there are: $(cd "$root/fuzz" && ls *.cpp | sed 's/\.cpp$//' | tr '\n' ' ')" >&2
