@@ -91,7 +91,7 @@ TEST(CrashSafety, KilledSavesLeaveTheWholeOldOrNewStoreAndNothingElse) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended by itself";
 
     const std::string content = ContentOf(file);
     if (content == text[current]) {
