@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -339,6 +343,66 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A save's temporary file is named ".<name>.~<pid>.<six characters>" beside the file. Only a
+// process killed between naming it and the rename can leave one; no reader takes such a name.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".~"; }
+
+std::string TemporaryName(const std::string& folder, const std::string& name) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<unsigned long long> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long v = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ static_cast<unsigned long long>(now.tv_sec) ^
+                         (++counter * 0x9E3779B97F4A7C15ULL);
+  std::string tail;
+  for (int i = 0; i < 6; ++i, v /= 62) tail += kChars[v % 62];
+  return folder + TemporaryPrefix(name) + std::to_string(::getpid()) + "." + tail;
+}
+
+// Removes the temporary files of earlier saves of Name whose process no longer runs: what a
+// save killed between naming its temporary file and the rename left behind.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  const std::string prefix = TemporaryPrefix(name);
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (!entry.starts_with(prefix)) continue;
+    std::string_view rest = entry.substr(prefix.size());
+    size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 6 ||
+        rest.substr(0, dot).find_first_not_of("0123456789") != std::string_view::npos || dot > 9)
+      continue;
+    pid_t pid = static_cast<pid_t>(std::atol(std::string(rest.substr(0, dot)).c_str()));
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its process may still be saving
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+// Gives the written file Fd its name Tmp. A file made unnamed gets the name through its
+// descriptor; false when that is not possible (the caller then writes a named file).
+bool LinkUnnamed(int fd, std::string& tmp, const std::string& folder, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0; tries < 16; ++tries) {
+    tmp = TemporaryName(folder, name);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) continue;
+    return ::linkat(fd, "", AT_FDCWD, tmp.c_str(), AT_EMPTY_PATH) == 0;
+  }
+  return false;
+}
+
+// Writes Bytes into Fd with the old file's owner (where allowed) and mode, and syncs it.
+bool FillTemporary(int fd, std::string_view bytes, bool hadOld, const struct stat& old) {
+  bool ok = WriteAll(fd, bytes);
+  if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+  ok = ok && ::fchmod(fd, hadOld ? (old.st_mode & 07777) : 0644) == 0;
+  return ok && ::fsync(fd) == 0;
+}
+
 }  // namespace
 
 void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
@@ -356,27 +420,58 @@ void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
     existing = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (existing < 0) fail();
   }
-  std::string folder = target.substr(0, target.rfind('/') + 1);
-  std::string tmp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
+  const std::string folder = target.substr(0, target.rfind('/') + 1);
+  const std::string name = target.substr(folder.size());
+  RemoveLeftovers(folder, name);
+
+  // The new content goes into an unnamed file first, so that a save killed while writing
+  // leaves nothing; it is named only for the rename. Where the system makes no unnamed files,
+  // a named temporary file is written.
+  std::string tmp;
+  bool named = false, folderRefuses = false;
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    bool ok = FillTemporary(fd, bytes, hadOld, old);
+    named = ok && LinkUnnamed(fd, tmp, folder, name);
+    ::close(fd);
+    if (!ok) {
+      if (existing >= 0) ::close(existing);
+      fail();
+    }
+  } else {
+    folderRefuses = errno == EACCES || errno == EPERM;
+  }
+  if (!named && !folderRefuses) {
+    fd = -1;
+    for (int tries = 0; tries < 16 && fd < 0; ++tries) {
+      tmp = TemporaryName(folder, name);
+      fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd >= 0) {
+      bool ok = FillTemporary(fd, bytes, hadOld, old);
+      ok = ::close(fd) == 0 && ok;
+      if (!ok) {
+        ::unlink(tmp.c_str());
+        if (existing >= 0) ::close(existing);
+        fail();
+      }
+      named = true;
+    } else {
+      folderRefuses = errno == EACCES || errno == EPERM;
+    }
+  }
+  if (!named) {
     // A folder that takes no new file: a writable file there is written in place, the one
     // case where a write failing half way can leave the file cut.
-    bool inPlace = existing >= 0 && (errno == EACCES || errno == EPERM);
-    bool ok = inPlace && WriteAll(existing, bytes) && ::ftruncate(existing, static_cast<off_t>(bytes.size())) == 0 &&
-              ::fsync(existing) == 0;
+    bool ok = folderRefuses && existing >= 0 && WriteAll(existing, bytes) &&
+              ::ftruncate(existing, static_cast<off_t>(bytes.size())) == 0 && ::fsync(existing) == 0;
     ok = (existing < 0 || ::close(existing) == 0) && ok;
     if (!ok) fail();
     return;
   }
   if (existing >= 0) ::close(existing);
-  bool ok = WriteAll(fd, bytes);
-  // The owner is kept where the system allows it; the mode is kept always.
-  if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
-  ok = ok && ::fchmod(fd, hadOld ? (old.st_mode & 07777) : 0644) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
     ::unlink(tmp.c_str());
     fail();
   }

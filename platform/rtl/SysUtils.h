@@ -122,7 +122,10 @@ std::vector<AnsiString> ListSubFolders(const AnsiString& folder);
 // A whole file's bytes; a file that is missing, no plain file or cannot be read raises EFOpenError.
 AnsiString LoadFileBytes(const AnsiString& path);
 // Replaces a file whole through a temporary file in the same folder and a rename, so that the
-// old content stays when anything fails; the old file's mode (and owner, where allowed) is kept.
+// old content stays when anything fails, the program killed included; the old file's mode (and
+// owner, where allowed) is kept. The temporary file has no name while it is written and is named
+// ".<name>.~<pid>.<six characters>" only for the rename; such names that a killed save left
+// behind are removed by the next save of the file once their process has gone.
 // A symbolic link is followed to its target. A file that is no plain file, cannot be read, or is
 // read-only (all write bits clear, also for root) is refused; where the folder takes no new file,
 // a writable file is written in place instead. A failure raises EFCreateError.

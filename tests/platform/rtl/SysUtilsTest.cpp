@@ -138,6 +138,35 @@ TEST(Files, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo.dat", "folder.dat", "yotei.dat"}));
 }
 
+// A save killed between naming its temporary file and the rename leaves ".<name>.~<pid>.<six
+// characters>"; the next save of that file removes such names whose process has gone, and
+// leaves alone those of a running process, of other files, and anything else.
+TEST(Files, NextSaveRemovesTheTemporaryFilesOfKilledSaves) {
+  TempDir dir;
+  AnsiString f = dir.File("yotei.dat");
+  SaveFileBytes(f, "old");
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  const std::vector<std::string> removed{".yotei.dat.~" + dead + ".aB3xYz", ".yotei.dat.~" + dead + ".000000"};
+  const std::vector<std::string> kept{".yotei.dat.~" + alive + ".aB3xYz",  // a save still running
+                                      ".User.dat.~" + dead + ".aB3xYz",    // another file's
+                                      ".yotei.dat.~" + dead + ".short", ".yotei.dat.~x" + dead + ".aB3xYz",
+                                      "yotei.dat.bak"};
+  for (const std::string& name : removed) SaveFileBytes(dir.File(name), "half");
+  for (const std::string& name : kept) SaveFileBytes(dir.File(name), "other");
+  ::mkdir(dir.File(".yotei.dat.~" + dead + ".folder").c_str(), 0700);  // not a file: kept
+  SaveFileBytes(f, "new");
+  EXPECT_EQ(ContentOf(f), "new");
+  std::vector<std::string> expected = kept;
+  expected.push_back("yotei.dat");
+  expected.push_back(".yotei.dat.~" + dead + ".folder");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Entries(), expected);
+}
+
 // A symbolic link stays a link and its target gets the new content, also along a chain of
 // links and for a link whose target does not exist yet.
 TEST(Files, SaveWritesThroughSymbolicLinks) {
