@@ -475,4 +475,10 @@ void SaveFileBytes(const AnsiString& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     fail();
   }
+  // The rename itself reaches the disk with the folder; a power cut cannot undo the save then.
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
