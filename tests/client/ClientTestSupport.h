@@ -55,7 +55,7 @@ class ClientWindows : public ::testing::Test {
 
   // Runs Action once Form is shown modally (from inside its modal loop). A form that never
   // comes runs nothing; the watch ends with the windows.
-  void WhenModal(TCustomForm* Form, std::function<void()> Action) {
+  QTimer* WhenModal(TCustomForm* Form, std::function<void()> Action) {
     auto* timer = new QTimer;
     watches_.push_back(timer);
     timer->setInterval(5);
@@ -66,6 +66,7 @@ class ClientWindows : public ::testing::Test {
       RunGuarded(Action);
     });
     timer->start();
+    return timer;
   }
 
   // Frees the five windows, the dialogs first.
@@ -101,10 +102,21 @@ class ClientWindows : public ::testing::Test {
     Make(Form4);
     Make(Form5);
   }
+  // Shows the main window; a settings dialog coming meanwhile fails the test (and is closed, so
+  // that the start goes on).
+  void ShowMain() {
+    QTimer* unexpected = WhenModal(Form5, [] {
+      ADD_FAILURE() << "the settings dialog came at the start";
+      Form5->Close();
+    });
+    Form1->Show();
+    std::erase(watches_, unexpected);
+    delete unexpected;
+  }
   // Made and shown: the main window's first activation runs its activation step.
   void Start() {
     Create();
-    Form1->Show();
+    ShowMain();
     korinta::test::ProcessEvents();
   }
 

@@ -74,14 +74,7 @@ TEST_F(ClientWindows, LocalStartReportsLocalUseAndConnectsNowhere) {
   WriteLocalIni();
   // The settings file looked for is the one the settings component uses ("Korinta.ini"): the
   // dialog does not come.
-  Create();
-  bool dialog = false;
-  WhenModal(Form5, [&] {
-    dialog = true;
-    Form5->Close();
-  });
-  Form1->Show();
-  EXPECT_FALSE(dialog);
+  Start();
   EXPECT_EQ(Status(), "ローカルで利用します。");
   EXPECT_EQ(Form1->TCPClient1->SocketState(), ssClosed);
   EXPECT_FALSE(Form5->Visible());
@@ -93,7 +86,7 @@ TEST_F(ClientWindows, SettingsFileHoldingOnlyTheServer) {
   WriteIni("[NetWork]\r\nServer=192.0.2.7\r\n");
   // Looked at before the event loop runs: the attempt's outcome comes later.
   Create();
-  Form1->Show();
+  ShowMain();
   EXPECT_FALSE(Form5->Visible());
   EXPECT_EQ(Form1->TCPClient1->Host(), "192.0.2.7");
   EXPECT_EQ(Form1->TCPClient1->Port(), "901");
@@ -153,7 +146,7 @@ TEST_F(ClientWindows, ActivationStepIsNotRepeated) {
   ShowMessage("OK?");
   Form1->Hide_proc();
   EXPECT_FALSE(Form1->Visible());
-  Form1->Show();
+  ShowMain();
   korinta::test::ProcessEvents();
 
   EXPECT_TRUE(Form1->Visible());
@@ -309,7 +302,7 @@ TEST_P(SavedSkin, IsReadAndApplied) {
   TObject* appliedBy = nullptr;
   Form4->RgnBtn4->OnClick = [&](TObject* Sender) { appliedBy = Sender; };
   if (c.error) ExpectBoxes(1);
-  Form1->Show();
+  ShowMain();
 
   EXPECT_EQ(appliedBy, c.applied ? Form1 : nullptr);
   EXPECT_EQ(Form4->RgnBtn1->Top(), c.closeTop);
@@ -339,7 +332,7 @@ TEST_F(ClientWindows, SavedSkinFillsEveryField) {
   Write("skin/Default/skin.dat", "Other\r\n2\r\n600\r\n3\r\n580\r\n-4\r\n560\r\n255\r\n16777215\r\n");
   Create();
   Form4->RgnBtn4->OnClick = [](TObject*) {};
-  Form1->Show();
+  ShowMain();
   EXPECT_EQ(Utf8(Form4->ComboBox1->Text()), "Other");
   EXPECT_EQ(Form4->RgnBtn2->Top(), 3);
   EXPECT_EQ(Form4->RgnBtn2->Left(), 580);
