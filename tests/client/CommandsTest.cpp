@@ -1,5 +1,8 @@
 // The main window's schedule commands in local mode: delete, modify, jump, the view switches
 // and the day synchronisation.
+#include <QDir>
+#include <QFile>
+
 #include "calendar/Julius.h"
 #include "tests/client/ClientTestSupport.h"
 
@@ -70,6 +73,21 @@ TEST_F(Commands, DeleteWithoutSelectionWritesNothing) {
   Start();
   Form1->Delete1Click(Form1->Delete1);
   EXPECT_FALSE(Exists("yotei.dat"));
+}
+
+TEST_F(Commands, FailedSaveOfALocalDeleteKeepsTheEntryListed) {
+  StartLocalWith("2001,2001,04,11,,,[年休]\r\n");
+  // A folder where the file should be: the save fails.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(ToSystemPath(Path("yotei.dat")))));
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(ToSystemPath(Path("yotei.dat")))));
+  Select("2001年04月11日[年休]");
+  ExpectBoxes(1);
+  RunGuarded([] { Form1->Delete1Click(Form1->Delete1); });
+  ASSERT_EQ(boxes_.Boxes.size(), 1u);
+  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[年休]"});
+  EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[年休]"});
+  ExpectCalendarsEqualTheStore();
 }
 
 TEST_F(Commands, ModifyKeepsTheOldEntryUntilApplySoEscLosesNothing) {
