@@ -130,6 +130,53 @@ bool RemoveListedEntry(int ListPos) {
   return true;
 }
 
+AnsiString ScheduleListLineOf(const AnsiString& EntryLine) {
+  const std::vector<AnsiString> f = SplitCommaText(EntryLine);
+  if (f.size() < 7) return AnsiString();
+  return f[0] + "年"_sj + f[2] + "月"_sj + f[3] + "日"_sj + f[6];
+}
+
+namespace {
+int FindExactFirst(const TStrings* Lines, const AnsiString& Line) {
+  const int n = Lines->Count();
+  for (int i = 0; i < n; ++i)
+    if (Lines->Get(i) == Line) return i;
+  return Lines->IndexOf(Line);
+}
+}  // namespace
+
+int FindScheduleEntryExactFirst(const AnsiString& EntryLine) {
+  return FindExactFirst(Form1->WeeklyCalendar1->SpecialDayList(), EntryLine);
+}
+
+int FindScheduleListLine(const AnsiString& Line) { return FindExactFirst(Form1->ListBox1->Items(), Line); }
+
+bool RemoveStoredEntry(const AnsiString& EntryLine) {
+  const int storePos = FindScheduleEntryExactFirst(EntryLine);
+  if (storePos < 0) return false;
+  const AnsiString stored = Form1->WeeklyCalendar1->SpecialDayList()->Get(storePos);
+  const int listPos = FindScheduleListLine(ScheduleListLineOf(stored));
+  if (listPos < 0) {
+    // A line the list could not show: only the store holds it.
+    Form1->WeeklyCalendar1->SpecialDayList()->Delete(storePos);
+    ShareScheduleStore(Form1->WeeklyCalendar1);
+    return true;
+  }
+  RemoveScheduleEntry(storePos, listPos);
+  return true;
+}
+
+void SaveLocalChange(const TStrings& Before) {
+  try {
+    SaveScheduleStore();
+  } catch (...) {
+    Form1->MonthlyCalendar1->SpecialDayList()->Assign(Before);
+    ShareScheduleStore(Form1->MonthlyCalendar1);
+    RefillScheduleList();
+    throw;
+  }
+}
+
 void ReportUnlistedLine(int LineNumber) {
   MessageDlg(Format("%s の %d 行目は予定の形になっていないため、一覧に表示していません。（ファイルには残してあります）"_sj,
                     ScheduleFilePath(), LineNumber),

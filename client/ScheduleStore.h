@@ -8,6 +8,7 @@
 #include "platform/rtl/AnsiString.h"
 
 class TCustomCalendarEx;
+class TStrings;
 
 namespace korinta {
 
@@ -56,6 +57,23 @@ void AddScheduleEntry(const AnsiString& EntryLine);
 // Removing the entry behind a list position: parsed, looked up, removed when found. Returns
 // whether an entry was removed. Does not save.
 bool RemoveListedEntry(int ListPos);
+
+// The list line of an entry line (its fields 1, 3, 4 and 7); empty for a line of fewer than
+// seven fields.
+AnsiString ScheduleListLineOf(const AnsiString& EntryLine);
+// The position of the store line equal to EntryLine byte for byte; failing that, the first one
+// equal with letter case ignored; else -1.
+int FindScheduleEntryExactFirst(const AnsiString& EntryLine);
+// The same for the items of ListBox1.
+int FindScheduleListLine(const AnsiString& Line);
+// Removes the store line that FindScheduleEntryExactFirst finds for EntryLine and a list item
+// equal to its list line. Returns whether a line was removed. Does not save.
+bool RemoveStoredEntry(const AnsiString& EntryLine);
+
+// Saves a change made here (not relayed); when the save fails, the store and the list go back to
+// Before (the store as it was before the change), so that they keep matching the file, and the
+// error is raised.
+void SaveLocalChange(const TStrings& Before);
 
 // The error box for a load that left store line LineNumber (from 1) out of the list.
 void ReportUnlistedLine(int LineNumber);

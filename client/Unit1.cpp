@@ -331,19 +331,8 @@ void TForm1::Hide_proc() {
     Form1->SetWindowState(wsMinimized);
 }
 
-// ---- handlers whose behaviour comes with the commands, the protocol, navigation and chrome
+// ---- handlers whose behaviour comes with navigation and chrome
 
-void TForm1::MonthlyCalendar1DblClick(TObject*) {}
-void TForm1::MonthlyCalendar1DayChange(TObject*, int, Byte, Byte) {}
-void TForm1::WeeklyCalendar1DayChange(TObject*, int, Byte, Byte) {}
-void TForm1::N1Click(TObject*) {}
-void TForm1::Delete1Click(TObject*) {}
-void TForm1::U1Click(TObject*) {}
-void TForm1::Panel4DblClick(TObject*) {}
-void TForm1::ToolbarButton971Click(TObject*) {}
-void TForm1::ToolbarButton974Click(TObject*) {}
-void TForm1::ToolbarButton975Click(TObject*) {}
-void TForm1::ToolbarButton976Click(TObject*) {}
 void TForm1::Button1Click(TObject*) {}
 void TForm1::Button2Click(TObject*) {}
 void TForm1::Button3Click(TObject*) {}
@@ -368,9 +357,5 @@ void TForm1::DailyCalendar1KeyPress(TObject*, char&) {}
 void TForm1::MonthlyCalendar1Click(TObject*) {}
 void TForm1::WeeklyCalendar1Click(TObject*) {}
 void TForm1::DailyCalendar1Click(TObject*) {}
-void TForm1::TCPClient1Connect(TObject*, TSocket) {}
-void TForm1::TCPClient1Data(TObject*, TSocket) {}
-void TForm1::TCPClient1Error(TObject*, int, const AnsiString&) {}
-void TForm1::TCPClient1Close(TObject*, TSocket) {}
 
 }  // namespace korinta

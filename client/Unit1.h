@@ -9,6 +9,7 @@
 #include "components/IniKw.h"
 #include "components/ProCtrls.h"
 #include "components/Region.h"
+#include "client/ScheduleProtocol.h"
 #include "components/SysCtrls.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
@@ -17,6 +18,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/Streaming.h"
+#include "platform/forms/Timers.h"
 #include "platform/net/WSocket.h"
 #include "platform/toolbar/TB97.h"
 
@@ -169,6 +171,19 @@ class TForm1 : public TForm {
   // The server closed the connection: the end of the program.
   void TCPClient1Close(TObject* Sender, TSocket Socket);
 
+  // ---- State of the schedule commands and the protocol client.
+  // The entry line the entry dialog replaces on apply in its modify mode; empty otherwise.
+  AnsiString ModifiedEntry;
+  // Sends Request; while a request waits for the relay of the one before it, it queues behind.
+  void SendRequest(const AnsiString& Request);
+  // Sends First and, once First has come back relayed, Second (never back to back: the server
+  // would relay both as one request).
+  void SendRequestsInTurn(const AnsiString& First, const AnsiString& Second);
+  // Applies one whole message from the server.
+  void ApplyServerMessage(const AnsiString& Message);
+  // Whether the end of the connection (its error or close path) has started.
+  bool ConnectionEnding() const { return FConnectionEnding; }
+
  protected:
   void DeclarePublished(TPublishedTable& P) override;
 
@@ -177,6 +192,19 @@ class TForm1 : public TForm {
   void WriteClosingKeys();
   // Reads the current skin's "skin.dat" into the skin dialog and applies it.
   void ApplySavedSkin();
+
+  // ---- The protocol client's receive side and request order.
+  // Applies the messages the framer holds whole.
+  void TakeFramedMessages();
+  // 100 ms without bytes: the held tail is delivered when it can be whole.
+  void FramerTimerTimer(TObject* Sender);
+  TScheduleFramer FFramer;
+  TTimer* FFramerTimer = nullptr;
+  // The relayed text ("1," + request) the next queued request waits for; empty when none waits.
+  AnsiString FAwaitedRelay;
+  std::deque<AnsiString> FQueuedRequests;
+  // Set when the error path or the close path starts: each runs once, and only one of them.
+  bool FConnectionEnding = false;
 };
 
 extern TForm1* Form1;
