@@ -98,9 +98,11 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
   FColor = clWindow;
   FParentColor = false;
   FControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
-  QObject::connect(&FModel->selection, &QItemSelectionModel::currentChanged,
-                   [this](const QModelIndex&, const QModelIndex&) {
-                     if (FSelecting) return;
+  // The user's choice of a line: a mouse press moves the current row before it selects it, so
+  // the click is raised once the line is selected.
+  QObject::connect(&FModel->selection, &QItemSelectionModel::selectionChanged,
+                   [this](const QItemSelection& Selected, const QItemSelection&) {
+                     if (FSelecting || Selected.isEmpty()) return;
                      Guarded([this] { Click(); });
                    });
 }

@@ -120,8 +120,12 @@ TEST(ControlsListBox, SelectionTopIndexAndExtent) {
   Fixture f;
   for (int i = 0; i < 30; ++i) f.box->Items()->Add("line " + IntToStr(i));
   EXPECT_EQ(f.box->ItemIndex(), -1);
-  int clicks = 0;
-  f.box->OnClick = [&](TObject*) { ++clicks; };
+  int clicks = 0, seen = -2;
+  // OnClick sees the line the user chose already selected, by key and by mouse alike.
+  f.box->OnClick = [&](TObject*) {
+    ++clicks;
+    seen = f.box->ItemIndex();
+  };
   f.box->SetItemIndex(3);
   EXPECT_EQ(f.box->ItemIndex(), 3);
   EXPECT_EQ(clicks, 0);  // the program's choice fires nothing
@@ -130,9 +134,11 @@ TEST(ControlsListBox, SelectionTopIndexAndExtent) {
   PressKey(f.box, Qt::Key_Down);
   EXPECT_EQ(f.box->ItemIndex(), 4);
   EXPECT_EQ(clicks, 1);  // the user's choice fires OnClick
+  EXPECT_EQ(seen, 4);
   Click(f.box, 10, 2);
   EXPECT_EQ(f.box->ItemIndex(), f.box->TopIndex());
   EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(seen, f.box->TopIndex());
   f.box->Items()->Delete(f.box->ItemIndex());
   EXPECT_EQ(f.box->ItemIndex(), -1);
   EXPECT_EQ(clicks, 2);
