@@ -97,8 +97,9 @@ class TLoadRun {
   }
   int Connected() const { return static_cast<int>(FFds.size()); }
 
-  // Starts every connected client; all of them begin sending together.
+  // Starts every connected client.
   void Start() {
+    FStarted = true;
     FDeadline = TClock::now() + FTimeout;
     for (int i = 0; i < Connected(); ++i) FThreads.emplace_back([this, i] { RunClient(i); });
   }
@@ -110,7 +111,7 @@ class TLoadRun {
     Stop();
     TLoadResult r;
     r.Error = FError;
-    r.Ok = FError.empty() && Connected() == FClients;
+    r.Ok = FStarted && FError.empty() && Connected() == FClients;
     if (!r.Ok) return r;
     std::int64_t first = INT64_MAX, last = 0;
     for (std::size_t k = 0; k < FSent.size(); ++k) {
@@ -283,6 +284,7 @@ class TLoadRun {
   const int FRequests;
   const std::chrono::milliseconds FTimeout;
   TClock::time_point FDeadline{};
+  bool FStarted = false;
   std::vector<int> FFds;
   std::vector<std::thread> FThreads;
   std::vector<std::int64_t> FSent;  // per request, written by its sender
