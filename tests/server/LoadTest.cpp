@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kTimeoutMs = 60000;
 
-class ServerLoad : public ServerWindow {
+class ServerWindowLoad : public ServerWindow {
  protected:
   void SetUp() override {
     ServerWindow::SetUp();
@@ -35,7 +35,7 @@ load_bench::TLoadResult RunToEnd(load_bench::TLoadRun& Run, int Clients, int Por
   return Run.Result();
 }
 
-TEST_F(ServerLoad, EveryClientGetsEveryRequestOnceInItsSendersOrder) {
+TEST_F(ServerWindowLoad, EveryClientGetsEveryRequestOnceInItsSendersOrder) {
   constexpr int kClients = 5, kRequests = 100;
   load_bench::TLoadRun run(kClients, kRequests, kTimeoutMs);
   const load_bench::TLoadResult r = RunToEnd(run, kClients, Port(), [&] { return static_cast<int>(Lines().size()); });
