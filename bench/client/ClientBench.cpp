@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/client/ClientBenchSupport.h"
 #include "client/ScheduleStore.h"
 #include "client/Unit1.h"
 #include "client/Unit2.h"
@@ -27,25 +28,7 @@
 namespace {
 
 using namespace korinta;
-
-const char* kNames[] = {"山田", "佐藤", "鈴木", "Tanaka", "高橋", "伊藤", "Watanabe", "中村"};
-const char* kTexts[] = {"年休", "午前半休", "午後半休", "出張", "午前出張", "午後出張", "会議", "外出"};
-
-// A store of Count entries spread over the years 2000 to 2009, in no particular order.
-std::string StoreText(int Count) {
-  std::string s;
-  unsigned x = 12345;
-  for (int i = 0; i < Count; ++i) {
-    x = x * 1103515245u + 12345u;
-    const int year = 2000 + static_cast<int>((x >> 8) % 10), month = 1 + static_cast<int>((x >> 12) % 12),
-              day = 1 + static_cast<int>((x >> 16) % 28);
-    char date[32];
-    std::snprintf(date, sizeof date, "%d,%d,%02d,%02d,,,", year, year, month, day);
-    s += date;
-    s += std::string("[") + kNames[(x >> 20) % 8] + kTexts[(x >> 24) % 8] + "]\r\n";
-  }
-  return Utf8ToSjis(s);
-}
+using namespace client_bench;
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -64,52 +47,6 @@ class PaintWatch : public QObject {
     return false;
   }
 };
-
-// A program folder with a local-mode settings file and a store of Count entries.
-class Folder {
- public:
-  explicit Folder(int Count) {
-    path_ = FromSystemPath(dir_.path().toStdString()) + "/";
-    SetProgramFileNameForTesting(path_ + "Korinta");
-    SaveFileBytes(path_ + "Korinta.ini", "[NetWork]\r\nLocal=1\r\n");
-    SaveFileBytes(path_ + "User.dat", "");
-    SaveFileBytes(path_ + "yotei.dat", StoreText(Count));
-  }
-  ~Folder() { SetProgramFileNameForTesting(AnsiString()); }
-
- private:
-  QTemporaryDir dir_;
-  AnsiString path_;
-};
-
-template <class T>
-void Make(T*& Reference) {
-  T* form = new T(nullptr);
-  Reference = form;
-  form->AfterConstruction();
-}
-
-void MakeWindows() {
-  Make(Form1);
-  Make(Form2);
-  Make(Form3);
-  Make(Form4);
-  Make(Form5);
-}
-
-void FreeWindows() {
-  Form5->Free();
-  Form4->Free();
-  Form3->Free();
-  Form2->Free();
-  Form1->Free();
-  Form1 = nullptr;
-  Form2 = nullptr;
-  Form3 = nullptr;
-  Form4 = nullptr;
-  Form5 = nullptr;
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void ProcessUntil(const bool& Flag) {
   for (int i = 0; i < 1000 && !Flag; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
