@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/forms/QtBridge.h"
 #include "platform/rtl/Guard.h"
@@ -376,10 +377,17 @@ void TCustomForm::Dispatch(TMessage& Message) {
   }
 }
 
+static TSystemMoveHook g_systemMoveHook;
+
+TSystemMoveHook SetSystemMoveHook(TSystemMoveHook Hook) { return std::exchange(g_systemMoveHook, std::move(Hook)); }
+
 void TCustomForm::WMSysCommand(TMessage& Message) {
   switch (Message.WParam & 0xFFF0) {
     case SC_MOVE:
-      if (FHandle && FHandle->windowHandle()) FHandle->windowHandle()->startSystemMove();
+      if (g_systemMoveHook)
+        g_systemMoveHook(this, Message.WParam);
+      else if (FHandle && FHandle->windowHandle())
+        FHandle->windowHandle()->startSystemMove();
       break;
     case SC_CLOSE: Close(); break;
     case SC_MINIMIZE: SetWindowState(wsMinimized); break;
