@@ -10,6 +10,9 @@
 #   chrome-skin-load.png the skin dialog with the second skin picked and loaded
 #   chrome-second.png    the main window with the second skin applied
 #   chrome-jump-second.png, chrome-settings-second.png  the two dialogs in the second skin
+#   chrome-entry.png     the entry dialog in the second skin (a double click on a day)
+#   chrome-daysheet.png  the day sheet in the centre (the toolbar's first button)
+# The last two need the schedule commands' handlers; without them the script says so.
 # The second skin is drawn by skinart into the run's folder only.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -47,6 +50,16 @@ prog=$!
 
 # The window of a title (the newest one when several match), its left and top.
 window() { xdotool search --sync --onlyvisible --name "$1" | tail -1; }
+# The same, or nothing when no such window comes within three seconds.
+maybe_window() {
+  local i w
+  for i in 1 2 3 4 5 6; do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.5
+  done
+  return 0
+}
 origin() { xdotool getwindowgeometry "$1" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}'; }
 # Clicks (or double-clicks with 2) at a point of a window.
 click() {
@@ -96,3 +109,15 @@ click "$main" 170 58
 shot chrome-jump-second.png
 xdotool key Escape; sleep 0.7
 settings chrome-settings-second.png
+
+click "$main" 60 200 2         # a day of the monthly calendar
+entry=$(maybe_window "^予定入力$")
+if [ -n "$entry" ]; then
+  shot chrome-entry.png
+  click "$entry" 302 114       # its close button
+else
+  echo "the entry dialog did not open (the new-entry command is not built here)" >&2
+fi
+
+click "$main" 10 37            # the toolbar's first button: the day sheet
+shot chrome-daysheet.png
