@@ -257,6 +257,14 @@ TEST_F(SkinDialog, ApplyOfTheSameSkinWritesNudgesAndColours) {
                     Form4->Label1, Form4->Label2, Form4->Label3, Form4->Label5, Form4->Label6})
     EXPECT_EQ(l->Font()->Color(), clRed) << Utf8(l->Name());
   EXPECT_EQ(Read("skin/Default/skin.dat"), "Default\r\n-1\r\n621\r\n2\r\n-2\r\n0\r\n579\r\n16777215\r\n255\r\n");
+
+  // Read back at the next start.
+  FreeWindows();
+  Start();
+  EXPECT_EQ(MainPlaces(), (std::vector<int>{-1, 621, 2, -2, 0, 579}));
+  EXPECT_EQ(Form1->Label1->Font()->Color(), 16777215);
+  EXPECT_EQ(Form4->ColorDialog2->Color(), 255);
+  EXPECT_EQ(Form5->Label6->Font()->Color(), clRed);
 }
 
 // A system colour is written as the RGB it stands for.
