@@ -155,15 +155,6 @@ void RefreshMonthCaption() {
   Form1->Panel5->SetCaption(IntToStr(m->Year()) + "年"_sj + IntToStr(m->Month()) + "月"_sj);
 }
 
-AnsiString FortuneWord(int Number) {
-  if (Number <= 5) return "大吉"_sj;
-  if (Number <= 20) return "小吉"_sj;
-  if (Number <= 35) return "末吉"_sj;
-  if (Number <= 80) return "吉"_sj;
-  if (Number <= 95) return "凶"_sj;
-  return "大凶"_sj;
-}
-
 // ---- creation, activation, closing
 
 void TForm1::FormCreate(TObject*) {
@@ -281,20 +272,8 @@ void TForm1::FormActivate(TObject*) {
 void TForm1::ApplySavedSkin() {
   const AnsiString file = SkinFolder(Form4->ComboBox1->Text()) + "skin.dat";
   if (!FileExists(file)) return;
-  TStringList lines;
-  lines.LoadFromFile(file);
-  // A missing line reads as empty, which no number is.
-  auto line = [&lines](int Number) { return Number <= lines.Count() ? lines.Get(Number - 1) : AnsiString(); };
   TForm4* k = Form4;
-  k->ComboBox1->SetText(line(1));
-  k->RgnBtn1->SetTop(StrToInt(line(2)));
-  k->RgnBtn1->SetLeft(StrToInt(line(3)));
-  k->RgnBtn2->SetTop(StrToInt(line(4)));
-  k->RgnBtn2->SetLeft(StrToInt(line(5)));
-  k->RgnBtn3->SetTop(StrToInt(line(6)));
-  k->RgnBtn3->SetLeft(StrToInt(line(7)));
-  k->ColorDialog1->SetColor(static_cast<TColor>(StrToInt(line(8))));
-  k->ColorDialog2->SetColor(static_cast<TColor>(StrToInt(line(9))));
+  k->ReadSkinData(file);
   if (k->RgnBtn4->OnClick) k->RgnBtn4->OnClick(this);
 }
 
@@ -330,32 +309,5 @@ void TForm1::Hide_proc() {
   else
     Form1->SetWindowState(wsMinimized);
 }
-
-// ---- handlers whose behaviour comes with navigation and chrome
-
-void TForm1::Button1Click(TObject*) {}
-void TForm1::Button2Click(TObject*) {}
-void TForm1::Button3Click(TObject*) {}
-void TForm1::Button4Click(TObject*) {}
-void TForm1::Button5Click(TObject*) {}
-void TForm1::Button6Click(TObject*) {}
-void TForm1::Panel9DblClick(TObject*) {}
-void TForm1::Rgn1DblClick(TObject*) {}
-void TForm1::Rgn1MouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-void TForm1::RgnBtn1Click(TObject*) {}
-void TForm1::RgnBtn2Click(TObject*) {}
-void TForm1::RgnBtn3Click(TObject*) {}
-void TForm1::ToolbarButton972Click(TObject*) {}
-void TForm1::ToolbarButton973Click(TObject*) {}
-void TForm1::ToolbarButton977Click(TObject*) {}
-void TForm1::ToolbarButton978Click(TObject*) {}
-void TForm1::ToolbarButton979Click(TObject*) {}
-void TForm1::N2Click(TObject*) {}
-void TForm1::IconTray1DblClick(TObject*) {}
-void TForm1::ListBox1KeyPress(TObject*, char&) {}
-void TForm1::DailyCalendar1KeyPress(TObject*, char&) {}
-void TForm1::MonthlyCalendar1Click(TObject*) {}
-void TForm1::WeeklyCalendar1Click(TObject*) {}
-void TForm1::DailyCalendar1Click(TObject*) {}
 
 }  // namespace korinta

@@ -1,5 +1,8 @@
 #include "client/Unit3.h"
 
+#include "calendar/Julius.h"
+#include "client/Unit1.h"
+
 namespace korinta {
 
 TForm3* Form3 = nullptr;
@@ -20,9 +23,19 @@ void TForm3::DeclarePublished(TPublishedTable& P) {
       .Method("DateTimePicker1KeyDown", &TForm3::DateTimePicker1KeyDown);
 }
 
-// The dialog's behaviour comes with the navigation.
-void TForm3::Button1Click(TObject*) {}
-void TForm3::Button2Click(TObject*) {}
-void TForm3::DateTimePicker1KeyDown(TObject*, Word&, TShiftState) {}
+void TForm3::Button1Click(TObject*) {
+  Form1->MonthlyCalendar1->SetJuliusDay(DateTimeToJulian(DateTimePicker1->Date()));
+  Close();
+}
+
+void TForm3::Button2Click(TObject*) { Close(); }
+
+void TForm3::DateTimePicker1KeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key == 13) {
+    Button1Click(this);
+  } else if (Key == 27) {
+    Close();
+  }
+}
 
 }  // namespace korinta

@@ -60,7 +60,12 @@ class TForm4 : public TForm {
   // The skin name as it was when the dialog last opened.
   AnsiString SavedSkinName;
 
-  // Opening: the skin list and the preview of the current skin.
+  // Reads the nine lines of a "skin.dat" into the name, the preview buttons' places and the two
+  // colour dialogs; a line that is missing or no integer raises the conversion error there.
+  void ReadSkinData(const AnsiString& File);
+
+  // Opening: the skin list and the preview of the current skin. Without its folder, the
+  // settings dialog comes once; still without it, the dialog closes with the name it opened with.
   void FormActivate(TObject* Sender);
   // An empty name goes back to the one at opening.
   void FormClose(TObject* Sender, TCloseAction& Action);
@@ -100,12 +105,25 @@ class TForm4 : public TForm {
 
  protected:
   void DeclarePublished(TPublishedTable& P) override;
+
+ private:
+  // The preview title buttons: 0 close, 1 roll-up, 2 toolbar.
+  TRgnBtn* PreviewButton(int Index) const;
+  // The skin's title strip, title button faces and wallpaper into the preview.
+  void LoadPreview(const AnsiString& Folder);
+  // The caption labels of the dialog's own push buttons.
+  void SetButtonTextColour(TColor Colour);
 };
 
 extern TForm4* Form4;
 
-// The folder of the skin Name: the base folder ("SkinPath" when "Skin" is ticked, else the
-// program's folder), "/skin/", Name and "/".
+// The folder of the installed skins: the base folder ("SkinPath" when "Skin" is ticked, else
+// the program's folder) and "/skin/". A base that ends in "/" gives a doubled "/", which names
+// the same folder; an empty "SkinPath" gives "/skin/" at the root.
+AnsiString SkinListFolder();
+// The folder of the skin Name: the skin list folder, Name and "/".
 AnsiString SkinFolder(const AnsiString& Name);
+// Replaces List's lines by the names of Folder's sub-folders, in the order the system lists them.
+void ListSubfolders(const AnsiString& Folder, TStrings* List);
 
 }  // namespace korinta

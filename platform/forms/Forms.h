@@ -150,6 +150,11 @@ class TForm : public TCustomForm {
   explicit TForm(TComponent* AOwner);
 };
 
+// For tests: while set, a form's system move (WM_SYSCOMMAND with SC_MOVE) calls the hook with
+// the form and the command instead of the window system. Returns the previous hook.
+using TSystemMoveHook = std::function<void(TCustomForm* Form, WPARAM Command)>;
+TSystemMoveHook SetSystemMoveHook(TSystemMoveHook Hook);
+
 // ---------------------------------------------------------------------------------------------
 
 class TApplication : public TComponent {

@@ -1,10 +1,12 @@
 // Draws the client's own pictures: the default skin and the pictures its windows store.
 //
 //   skinart <client folder>
+//   skinart <client folder> <skin name> <hue turn in degrees>
 //
-// writes <client folder>/skin/Default/ (the skin's bitmaps and skin.dat) and
+// The first writes <client folder>/skin/Default/ (the skin's bitmaps and skin.dat) and
 // <client folder>/pictures/ (the same bitmaps, the quick-entry buttons, the toolbar strip and
-// the two icons). Shaped pictures leave out what lies outside their shape in the key colour,
+// the two icons). The second writes only <client folder>/skin/<skin name>/: the default skin's
+// bitmaps with their hues turned, the title buttons at the strip's left end after its icon. Shaped pictures leave out what lies outside their shape in the key colour,
 // which is also their bottom-left pixel.
 #include <QColor>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -512,6 +515,22 @@ QImage TrayIcon() {
   return img;
 }
 
+// Every pixel but the key colour with its hue turned by Degrees (greys stay grey).
+QImage HueTurned(const QImage& Src, int Degrees) {
+  QImage out = Src.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      QColor c = out.pixelColor(x, y);
+      if (c == kKey) continue;
+      int h, sat, v;
+      c.getHsv(&h, &sat, &v);
+      if (h >= 0) c.setHsv((h + Degrees) % 360, sat, v);
+      if (c == kKey) c.setGreen(1);
+      out.setPixelColor(x, y, c);
+    }
+  return out;
+}
+
 void WriteText(const QString& Path, const std::string& Bytes) {
   std::FILE* f = std::fopen(Path.toLocal8Bit().constData(), "wb");
   if (!f) throw std::runtime_error("cannot write " + Path.toStdString());
@@ -521,16 +540,20 @@ void WriteText(const QString& Path, const std::string& Bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: skinart <client folder>\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: skinart <client folder> [<skin name> <hue turn in degrees>]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   try {
     const QString client = QString::fromLocal8Bit(argv[1]);
-    const QString skin = client + "/skin/Default", pictures = client + "/pictures";
-    if (!QDir().mkpath(skin) || !QDir().mkpath(pictures)) throw std::runtime_error("cannot make the folders");
+    const bool variant = argc == 4;
+    const QString name = variant ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Default");
+    const int turn = variant ? std::atoi(argv[3]) : 0;
+    const QString skin = client + "/skin/" + name, pictures = client + "/pictures";
+    if (!QDir().mkpath(skin) || (!variant && !QDir().mkpath(pictures)))
+      throw std::runtime_error("cannot make the folders");
     const struct {
       const char* name;
       QImage image;
@@ -547,6 +570,14 @@ int main(int argc, char** argv) {
         {"push1c.bmp", PushButton(Push::Disabled)},
         {"wall.bmp", Wall()},
     };
+    if (variant) {
+      for (const auto& s : shared) SaveBmp(HueTurned(s.image, turn), skin + "/" + s.name);
+      // Close, roll and toolbar buttons after the strip's icon; yellow title text, dark captions.
+      WriteText(skin + "/skin.dat",
+                name.toStdString() + "\r\n1\r\n24\r\n1\r\n44\r\n1\r\n64\r\n65535\r\n4210752\r\n");
+      std::printf("skin written to %s\n", skin.toLocal8Bit().constData());
+      return 0;
+    }
     for (const auto& s : shared) {
       SaveBmp(s.image, skin + "/" + s.name);
       SaveBmp(s.image, pictures + "/" + s.name);

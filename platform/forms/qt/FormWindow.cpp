@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 #include "platform/forms/Forms.h"
 #include "platform/forms/qt/QtBridge.h"
 #include "platform/rtl/Guard.h"
@@ -192,10 +194,17 @@ TPoint TCustomForm::ClientOrigin() const {
   return {FLeft, FTop};
 }
 
+static TSystemMoveHook g_systemMoveHook;
+
+TSystemMoveHook SetSystemMoveHook(TSystemMoveHook Hook) { return std::exchange(g_systemMoveHook, std::move(Hook)); }
+
 void TCustomForm::WMSysCommand(TMessage& Message) {
   switch (Message.WParam & 0xFFF0) {
     case SC_MOVE:
-      if (FHandle && FHandle->windowHandle()) FHandle->windowHandle()->startSystemMove();
+      if (g_systemMoveHook)
+        g_systemMoveHook(this, Message.WParam);
+      else if (FHandle && FHandle->windowHandle())
+        FHandle->windowHandle()->startSystemMove();
       break;
     case SC_CLOSE: Close(); break;
     case SC_MINIMIZE: SetWindowState(wsMinimized); break;
