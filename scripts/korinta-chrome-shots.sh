@@ -12,7 +12,6 @@
 #   chrome-jump-second.png, chrome-settings-second.png  the two dialogs in the second skin
 #   chrome-entry.png     the entry dialog in the second skin (a double click on a day)
 #   chrome-daysheet.png  the day sheet in the centre (the toolbar's first button)
-# The last two need the schedule commands' handlers; without them the script says so.
 # The second skin is drawn by skinart into the run's folder only.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -114,7 +113,7 @@ click "$main" 60 200 2         # a day of the monthly calendar
 entry=$(maybe_window "^予定入力$")
 if [ -n "$entry" ]; then
   shot chrome-entry.png
-  click "$entry" 302 114       # its close button
+  xdotool key Escape; sleep 0.7  # Esc in the person box, which has the focus
 else
   echo "the entry dialog did not open (the new-entry command is not built here)" >&2
 fi

@@ -51,6 +51,8 @@ TModalResult ResultOf(TMsgDlgBtn b) {
 }
 
 TModalResult RunBox(const TMessageBoxRequest& box) {
+  // As with a modal form: the box takes the mouse away from the control that had the press.
+  ReleaseCapture();
   if (Hook()) return Hook()(box);
   QWidget* parent = forms_detail::ActiveFormWindow();
   QMessageBox::Icon icon = QMessageBox::NoIcon;

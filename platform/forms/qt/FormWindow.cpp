@@ -133,6 +133,8 @@ int TCustomForm::ShowModal() {
   if (FModalLoop || (FVisible && FHandle && FHandle->isVisible()))
     throw EInvalidOperation("表示中のウィンドウはモーダルにできません"_sj);
   TCustomForm* previous = Screen ? Screen->ActiveForm() : nullptr;
+  // The press that opened the dialog ends in the dialog's window: no control keeps the capture.
+  ReleaseCapture();
   FModalResult = mrNone;
   HandleNeeded();
   FHandle->setWindowModality(Qt::ApplicationModal);

@@ -90,6 +90,23 @@ TEST(FormsModal, CloseGivesCancelAndOnCloseCanRefuse) {
       EInvalidOperation);
 }
 
+// A dialog or a box opened by a press (a double click on a day, a toolbar button) takes the
+// mouse capture away: the release goes to the new window, and the control that had the press
+// must not keep every later press of its form for itself.
+TEST(FormsModal, ADialogOrABoxTakesTheMouseCaptureAway) {
+  MessageBoxRecorder boxes;
+  TForm main(nullptr), dialog(nullptr);
+  main.Show();
+  main.SetMouseCapture(true);
+  ASSERT_EQ(GetCaptureControl(), &main);
+  Later([&] { dialog.SetModalResult(mrOk); });
+  dialog.ShowModal();
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  main.SetMouseCapture(true);
+  ShowMessage("box");
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
 TEST(FormsModal, TimersTickInsideAModalLoopAndAMessageBox) {
   MessageBoxRecorder boxes;
   TForm dialog(nullptr);
