@@ -9,6 +9,8 @@
 // doubled, out of its sender's order or damaged at any client fails the benchmark.
 #include <benchmark/benchmark.h>
 
+#include "bench/server/ServerWindowRun.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -203,28 +205,18 @@ void BM_FloorLoad(benchmark::State& state) {
 BENCHMARK(BM_FloorLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KorinhubLoad(benchmark::State& state) {
-  QTemporaryDir dir;
-  const AnsiString folder = FromSystemPath(dir.path().toStdString()) + "/";
-  SaveFileBytes(folder + "Korinta.ini", "[NetWork]\r\nServer=127.0.0.1\r\n");
-  SetProgramFileNameForTesting(folder + "Korinhub");
-  auto* form = new korinhub::TForm1(nullptr);
-  form->AfterConstruction();
-  form->HiddenOnce = true;
-  form->Edit1->SetText("0");
-  form->Show();
-  TTCPServer* server = form->TCPServer1;
+  server_bench::TServerWindowRun window;
+  TTCPServer* server = window.Server();
   double p50 = 0;
-  if (server->SocketState() != ssListening) {
+  if (!window.Listening()) {
     state.SkipWithError("the window does not listen");
   } else if (RunLoad(state, StrToInt(server->LocalPort(server->SocketHandle())),
-                     [&] { return form->ListBox1->Items()->Count(); }, SpinEvents, p50)) {
+                     [&] { return window.Form()->ListBox1->Items()->Count(); }, SpinEvents, p50)) {
     if (g_floorP50 > 0) state.counters["p50_x_floor"] = p50 / g_floorP50;
     state.SetLabel("50 clients x 1000 requests, the server window");
   }
   // The clients have gone: their closes reach the window before it goes.
   SpinEvents([&] { return server->Clients().Count() == 0; }, 10000);
-  form->Free();
-  SetProgramFileNameForTesting(AnsiString());
 }
 BENCHMARK(BM_KorinhubLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

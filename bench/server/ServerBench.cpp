@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/server/ServerWindowRun.h"
 #include "bench/support/RelayClients.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -24,25 +25,15 @@ constexpr int kClients = 20;
 constexpr int kMessages = 1000;
 
 void BM_ServerRelay(benchmark::State& state) {
-  QTemporaryDir dir;
-  const AnsiString folder = FromSystemPath(dir.path().toStdString()) + "/";
-  SaveFileBytes(folder + "Korinta.ini", "[NetWork]\r\nServer=127.0.0.1\r\n");
-  SetProgramFileNameForTesting(folder + "Korinhub");
-
-  auto* form = new korinhub::TForm1(nullptr);
-  form->AfterConstruction();
-  form->HiddenOnce = true;
-  form->Edit1->SetText("0");
-  form->Show();
-  TTCPServer* server = form->TCPServer1;
-  if (server->SocketState() != ssListening) {
-    state.SkipWithError("the window does not listen");
-    form->Free();
-    return;
-  }
-
   bool ok;
   {
+    server_bench::TServerWindowRun window;
+    korinhub::TForm1* form = window.Form();
+    TTCPServer* server = window.Server();
+    if (!window.Listening()) {
+      state.SkipWithError("the window does not listen");
+      return;
+    }
     relay_bench::TRelayClients clients;
     ok = clients.Connect(server->LocalPort(server->SocketHandle()), kClients,
                          [&] { return form->ListBox1->Items()->Count() == kClients; });
@@ -54,8 +45,6 @@ void BM_ServerRelay(benchmark::State& state) {
       ok = clients.Measure(state, message, perRound, kMessages);
     }
   }
-  form->Free();
-  SetProgramFileNameForTesting(AnsiString());
   if (!ok) return;
   state.SetLabel("1000 requests per iteration, 20 clients, one sender");
 }
