@@ -1,6 +1,7 @@
 #include "client/ScheduleStore.h"
 
 #include "calendar/CalEx.h"
+#include "calendar/DayList.h"
 #include "client/Unit1.h"
 #include "components/ProCtrls.h"
 #include "platform/forms/Dialogs.h"
@@ -117,6 +118,12 @@ void RemoveScheduleEntry(int StorePos, int ListPos) {
 }
 
 void AddScheduleEntry(const AnsiString& EntryLine) {
+  // An entry the calendars cannot read (a broken or hostile peer's) is refused with their error
+  // before anything changes; added, it would stop the sharing half-way.
+  TStringList one;
+  one.Add(EntryLine);
+  TDayListRules rules;
+  ParseDayList(rules, one);
   Form1->MonthlyCalendar1->SpecialDayList()->Add(EntryLine);
   ShareScheduleStore(Form1->MonthlyCalendar1);
   RefillScheduleList();

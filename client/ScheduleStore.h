@@ -52,7 +52,8 @@ int FindScheduleEntry(const AnsiString& EntryLine);
 // ListPos. Does not save.
 void RemoveScheduleEntry(int StorePos, int ListPos);
 
-// Adding an entry: appended to the master list, shared, the list refilled. Does not save.
+// Adding an entry: appended to the master list, shared, the list refilled. Does not save. An
+// entry the calendars cannot read raises their conversion error and changes nothing.
 void AddScheduleEntry(const AnsiString& EntryLine);
 // Removing the entry behind a list position: parsed, looked up, removed when found. Returns
 // whether an entry was removed. Does not save.

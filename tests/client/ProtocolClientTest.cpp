@@ -168,6 +168,22 @@ TEST_F(Protocol, OriginWithoutAddressIsReportedAndTheStatusStays) {
   ASSERT_TRUE(SpinUntil([&] { return Status() == "予定データが10.0.0.2により更新されました。"; }));
 }
 
+// A relayed add whose date the calendars cannot read (a hostile or broken peer) is refused
+// before anything changes: the store, the calendars, the list and the file stay equal.
+TEST_F(Protocol, ARelayedAddTheCalendarsCannotReadChangesNothing) {
+  StartConnected("2001,2001,04,11,,,[年休]\r\n");
+  Send("1,1,,2001,9999999999,04,11,,,[a]");
+  ASSERT_TRUE(SpinUntil([&] { return boxes_.Boxes.size() == 1; }));
+  EXPECT_EQ(boxes_.Text(0), "'9999999999' は整数ではありません");
+  boxes_.Boxes.clear();
+  EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[年休]"});
+  ExpectAllEqual();
+  // The next message is applied as usual.
+  Send("1,1,,2001,2001,04,12,,,[b]");
+  ASSERT_TRUE(SpinUntil([&] { return StoreLines().size() == 2; }));
+  ExpectAllEqual();
+}
+
 TEST_F(Protocol, NewEntrySendsTheAddRequestAndChangesNothing) {
   StartConnected();
   WhenModal(Form2, [&] {
