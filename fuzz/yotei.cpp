@@ -3,7 +3,8 @@
 //
 // Checked: the three calendars hold the same lines; the list holds each listable store line once;
 // the number of the first line left out is that of the first store line that has no list line;
-// nothing but an Exception escapes.
+// nothing but an Exception escapes. A store the calendars refuse (CalendarsRefuse) is only
+// checked for the last.
 #include "fuzz/support/FuzzClient.h"
 
 using namespace fuzzclient;
@@ -19,9 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
-  ShareScheduleStore(Form1->MonthlyCalendar1);
-  const int leftOut = FillScheduleList();
-  if (leftOut) ReportUnlistedLine(leftOut);
+  int leftOut = 0;
+  try {
+    ShareScheduleStore(Form1->MonthlyCalendar1);
+    leftOut = FillScheduleList();
+    if (leftOut) ReportUnlistedLine(leftOut);
+  } catch (const Exception&) {
+    FUZZ_CHECK(CalendarsRefuse(*Form1->MonthlyCalendar1->SpecialDayList()));
+    return 0;
+  }
+  if (CalendarsRefuse(*Form1->MonthlyCalendar1->SpecialDayList())) return 0;
   CheckStoreAndList();
 
   const std::vector<AnsiString> store = Items(Form1->MonthlyCalendar1->SpecialDayList());
