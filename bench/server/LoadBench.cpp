@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/server/ServerWindowRun.h"
+#include "bench/support/GuiBenchMain.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,7 +45,6 @@ constexpr int kClients = 50;
 constexpr int kRequests = 1000;
 constexpr int kTimeoutMs = 180000;
 
-int g_boxes = 0;         // message boxes shown so far
 double g_floorP50 = 0;   // the floor's p50 of this run
 
 // The floor: one thread, poll(2) on the listener and the clients; one read of at most 1024
@@ -154,7 +154,7 @@ bool SpinEvents(const std::function<bool()>& Done, int TimeoutMs) {
 // with Wait keeping the relay going until they are done.
 bool RunLoad(benchmark::State& State, int Port, const std::function<int()>& Accepted,
              const std::function<bool(const std::function<bool()>&, int)>& Wait, double& P50) {
-  const int boxes = g_boxes;
+  const int boxes = GuiBenchBoxesShown();
   load_bench::TLoadResult result;
   for (auto _ : State) {
     load_bench::TLoadRun run(kClients, kRequests, kTimeoutMs);
@@ -170,7 +170,7 @@ bool RunLoad(benchmark::State& State, int Port, const std::function<int()>& Acce
     State.SkipWithError(result.Error.empty() ? "clients did not connect" : result.Error.c_str());
     return false;
   }
-  if (g_boxes != boxes) {
+  if (GuiBenchBoxesShown() != boxes) {
     State.SkipWithError("a message box came");
     return false;
   }
@@ -221,21 +221,3 @@ void BM_KorinhubLoad(benchmark::State& state) {
 BENCHMARK(BM_KorinhubLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  TApplication application;
-  // No box may wait for an answer: each is noted, taken with its first button and fails the run.
-  SetMessageBoxHook([](const TMessageBoxRequest& Box) {
-    ++g_boxes;
-    std::fprintf(stderr, "[message box] %s\n", SjisToUtf8(Box.Text).c_str());
-    return Box.Buttons.empty() || Box.Buttons[0] == mbOK ? mrOk : mrCancel;
-  });
-  korinhub::RegisterServerClasses();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

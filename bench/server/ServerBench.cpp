@@ -51,20 +51,3 @@ void BM_ServerRelay(benchmark::State& state) {
 BENCHMARK(BM_ServerRelay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  TApplication application;
-  // No box may wait for an answer here: those that come are noted and taken with their first button.
-  SetMessageBoxHook([](const TMessageBoxRequest& Box) {
-    std::fprintf(stderr, "[message box] %s\n", SjisToUtf8(Box.Text).c_str());
-    return Box.Buttons.empty() || Box.Buttons[0] == mbOK ? mrOk : mrCancel;
-  });
-  korinhub::RegisterServerClasses();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

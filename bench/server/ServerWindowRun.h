@@ -13,6 +13,7 @@ namespace server_bench {
 class TServerWindowRun {
  public:
   TServerWindowRun() {
+    korinhub::RegisterServerClasses();
     const AnsiString folder = FromSystemPath(FDir.path().toStdString()) + "/";
     SaveFileBytes(folder + "Korinta.ini", "[NetWork]\r\nServer=127.0.0.1\r\n");
     SetProgramFileNameForTesting(folder + "Korinhub");
