@@ -206,13 +206,8 @@ const std::vector<std::vector<AnsiString>>& OrderTables() {
   return tables;
 }
 
-struct SortedBox {
-  TForm form{nullptr};
-  WatchingListBox* box;
+struct SortedBox : Fixture {
   SortedBox() {
-    box = new WatchingListBox(&form);
-    box->SetParent(&form);
-    box->SetBounds(0, 0, 120, 80);
     box->SetSorted(true);
     box->HandleNeeded();
   }
