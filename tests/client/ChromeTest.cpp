@@ -12,37 +12,37 @@ class Chrome : public ClientWindows {
  protected:
   void SetUp() override {
     ClientWindows::SetUp();
-    previousMove_ = SetSystemMoveHook([this](TCustomForm* Form, WPARAM Command) { moves_.push_back({Form, Command}); });
+    FPreviousMove = SetSystemMoveHook([this](TCustomForm* Form, WPARAM Command) { FMoves.push_back({Form, Command}); });
     WriteLocalIni();
     Start();
   }
   void TearDown() override {
-    SetSystemMoveHook(std::move(previousMove_));
+    SetSystemMoveHook(std::move(FPreviousMove));
     ClientWindows::TearDown();
   }
   // The icon's double click as the desktop reports it.
   bool DoubleClickIcon() {
-    return seam_.Activate(Form1->IconTray1->TrayWindow(), Form1->IconTray1->IconId(), QSystemTrayIcon::DoubleClick);
+    return FSeam.Activate(Form1->IconTray1->TrayWindow(), Form1->IconTray1->IconId(), QSystemTrayIcon::DoubleClick);
   }
 
-  std::vector<std::pair<TCustomForm*, WPARAM>> moves_;
-  TSystemMoveHook previousMove_;
+  std::vector<std::pair<TCustomForm*, WPARAM>> FMoves;
+  TSystemMoveHook FPreviousMove;
 };
 
 TEST_F(Chrome, LeftPressOnTheStripMovesTheWindowOtherButtonsDoNot) {
   for (TControl* c : {static_cast<TControl*>(Form1->Rgn1), static_cast<TControl*>(Form1->Label1)}) {
     SCOPED_TRACE(Utf8(c->Name()));
-    moves_.clear();
+    FMoves.clear();
     korinta::test::MouseDown(c, 5, 5, Qt::RightButton);
     korinta::test::MouseUp(c, 5, 5, Qt::RightButton);
     korinta::test::MouseDown(c, 5, 5, Qt::MiddleButton);
     korinta::test::MouseUp(c, 5, 5, Qt::MiddleButton);
-    EXPECT_TRUE(moves_.empty());
+    EXPECT_TRUE(FMoves.empty());
     korinta::test::MouseDown(c, 5, 5, Qt::LeftButton);
     korinta::test::MouseUp(c, 5, 5, Qt::LeftButton);
-    ASSERT_EQ(moves_.size(), 1u);
-    EXPECT_EQ(moves_[0].first, Form1);
-    EXPECT_EQ(moves_[0].second, 0xF012u);
+    ASSERT_EQ(FMoves.size(), 1u);
+    EXPECT_EQ(FMoves[0].first, Form1);
+    EXPECT_EQ(FMoves[0].second, 0xF012u);
   }
 }
 
@@ -102,8 +102,8 @@ TEST_F(Chrome, ToolbarCloseButtonSaysWhatItDoes) { EXPECT_EQ(Utf8(Form1->Toolbar
 TEST_F(Chrome, AboutBoxFromTheToolbarAndTheIconMenu) {
   Form1->ToolbarButton977->OnClick(Form1->ToolbarButton977);
   Form1->N2->OnClick(Form1->N2);
-  ASSERT_EQ(seam_.AboutBoxes.size(), 2u);
-  for (const TShellAboutCall& a : seam_.AboutBoxes) {
+  ASSERT_EQ(FSeam.AboutBoxes.size(), 2u);
+  for (const TShellAboutCall& a : FSeam.AboutBoxes) {
     EXPECT_EQ(a.Owner, Form1->Handle());
     EXPECT_EQ(Utf8(a.App), "Korinta！ Ver 1.00");
     EXPECT_TRUE(a.HasIcon);
@@ -115,15 +115,15 @@ TEST_F(Chrome, AboutBoxFromTheToolbarAndTheIconMenu) {
     EXPECT_NE(first, extra.size() - 2);
     EXPECT_EQ(extra.find("\r\n", first + 2), extra.size() - 2);
   }
-  EXPECT_EQ(seam_.AboutBoxes[0].OtherStuff, seam_.AboutBoxes[1].OtherStuff);
+  EXPECT_EQ(FSeam.AboutBoxes[0].OtherStuff, FSeam.AboutBoxes[1].OtherStuff);
 }
 
 // The help page is asked of the shell; a missing page shows nothing of the program's own.
 TEST_F(Chrome, HelpPageOpensThroughTheShell) {
   ASSERT_FALSE(DirectoryExists(Path("help")));
   Form1->ToolbarButton978->OnClick(Form1->ToolbarButton978);
-  ASSERT_EQ(seam_.OpenedDocuments.size(), 1u);
-  EXPECT_EQ(seam_.OpenedDocuments[0], folder_ + "help/Korinta.htm");
+  ASSERT_EQ(FSeam.OpenedDocuments.size(), 1u);
+  EXPECT_EQ(FSeam.OpenedDocuments[0], FFolder + "help/Korinta.htm");
 }
 
 TEST_F(Chrome, ToolbarOpensTheSettingsAndSkinDialogs) {
@@ -140,7 +140,7 @@ TEST_F(Chrome, ToolbarOpensTheSettingsAndSkinDialogs) {
   Form1->RgnBtn2->SetBounds(480, -1, 19, 21);
   Form1->RgnBtn3->SetBounds(3, 0, 19, 21);
   std::vector<int> places;
-  CopyDefaultSkin(folder_, "Default");
+  CopyDefaultSkin(FFolder, "Default");
   WhenModal(Form4, [&] {
     for (TRgnBtn* b : {Form4->RgnBtn1, Form4->RgnBtn2, Form4->RgnBtn3}) {
       places.push_back(b->Left());
@@ -169,7 +169,7 @@ TEST_F(Chrome, EscHidesAndTheIconShowsAgain) {
     EXPECT_TRUE(Form1->Visible());
     korinta::test::PressKey(c, Qt::Key_Escape, "\x1b");
     EXPECT_FALSE(Form1->Visible());
-    EXPECT_EQ(seam_.IconCount(), 1);
+    EXPECT_EQ(FSeam.IconCount(), 1);
     ASSERT_TRUE(DoubleClickIcon());
     korinta::test::ProcessEvents();
     EXPECT_TRUE(Form1->Visible());

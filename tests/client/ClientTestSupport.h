@@ -41,23 +41,23 @@ class ClientWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterClientClasses();
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = FromSystemPath(dir_.path().toStdString()) + "/";
-    SetProgramFileNameForTesting(folder_ + "Korinta");
+    ASSERT_TRUE(FDir.isValid());
+    FFolder = FromSystemPath(FDir.path().toStdString()) + "/";
+    SetProgramFileNameForTesting(FFolder + "Korinta");
   }
   void TearDown() override {
     FreeWindows();
     SetProgramFileNameForTesting(AnsiString());
     std::string texts;
-    for (size_t i = 0; i < boxes_.Boxes.size(); ++i) texts += "\n  " + boxes_.Caption(i) + ": " + boxes_.Text(i);
-    EXPECT_EQ(boxes_.Boxes.size(), expectedBoxes_) << "message boxes:" << texts;
+    for (size_t i = 0; i < FBoxes.Boxes.size(); ++i) texts += "\n  " + FBoxes.Caption(i) + ": " + FBoxes.Text(i);
+    EXPECT_EQ(FBoxes.Boxes.size(), FExpectedBoxes) << "message boxes:" << texts;
   }
 
   // Runs Action once Form is shown modally (from inside its modal loop). A form that never
   // comes runs nothing; the watch ends with the windows.
   QTimer* WhenModal(TCustomForm* Form, std::function<void()> Action) {
     auto* timer = new QTimer;
-    watches_.push_back(timer);
+    FWatches.push_back(timer);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, Form, Action] {
       if (!Form->Modal() || !Form->Visible()) return;
@@ -71,8 +71,8 @@ class ClientWindows : public ::testing::Test {
 
   // Frees the five windows, the dialogs first.
   void FreeWindows() {
-    for (QTimer* t : watches_) delete t;
-    watches_.clear();
+    for (QTimer* t : FWatches) delete t;
+    FWatches.clear();
     for (TForm* f : {static_cast<TForm*>(Form5), static_cast<TForm*>(Form4), static_cast<TForm*>(Form3),
                      static_cast<TForm*>(Form2), static_cast<TForm*>(Form1)})
       if (f) f->Free();
@@ -85,9 +85,9 @@ class ClientWindows : public ::testing::Test {
   }
 
   // The test expects Count more message boxes than announced so far.
-  void ExpectBoxes(size_t Count) { expectedBoxes_ += Count; }
+  void ExpectBoxes(size_t Count) { FExpectedBoxes += Count; }
 
-  AnsiString Path(const char* Name) const { return folder_ + Name; }
+  AnsiString Path(const char* Name) const { return FFolder + Name; }
   void Write(const char* Name, const std::string& Utf8Text) { SaveFileBytes(Path(Name), Sj(Utf8Text)); }
   std::string Read(const char* Name) const { return Utf8(LoadFileBytes(Path(Name))); }
   bool Exists(const char* Name) const { return FileExists(Path(Name)); }
@@ -110,7 +110,7 @@ class ClientWindows : public ::testing::Test {
       Form5->Close();
     });
     Form1->Show();
-    std::erase(watches_, unexpected);
+    std::erase(FWatches, unexpected);
     delete unexpected;
   }
   // Made and shown: the main window's first activation runs its activation step.
@@ -124,12 +124,12 @@ class ClientWindows : public ::testing::Test {
   std::vector<std::string> ListLines() const { return Lines(Form1->ListBox1->Items()); }
   std::vector<std::string> StoreLines() const { return Lines(Form1->MonthlyCalendar1->SpecialDayList()); }
 
-  QTemporaryDir dir_;
-  AnsiString folder_;
-  TShellSeam seam_;
-  korinta::test::MessageBoxRecorder boxes_;
-  size_t expectedBoxes_ = 0;
-  std::vector<QTimer*> watches_;
+  QTemporaryDir FDir;
+  AnsiString FFolder;
+  TShellSeam FSeam;
+  korinta::test::MessageBoxRecorder FBoxes;
+  size_t FExpectedBoxes = 0;
+  std::vector<QTimer*> FWatches;
 
  private:
   template <class T>

@@ -83,8 +83,8 @@ TEST_F(Commands, FailedSaveOfALocalDeleteKeepsTheEntryListed) {
   Select("2001年04月11日[年休]");
   ExpectBoxes(1);
   RunGuarded([] { Form1->Delete1Click(Form1->Delete1); });
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
   EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[年休]"});
   EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[年休]"});
   ExpectCalendarsEqualTheStore();

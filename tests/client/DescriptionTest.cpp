@@ -164,7 +164,7 @@ TEST_F(ClientWindows, MainWindowAsStored) {
   EXPECT_EQ(f->IniKw1->Fence(), fnNone);
   // Stored without a file name: the program's own name with ".ini".
   EXPECT_EQ(f->IniKw1->FileName(), "Korinta.ini");
-  EXPECT_EQ(f->IniKw1->FilePath(), folder_ + "Korinta.ini");
+  EXPECT_EQ(f->IniKw1->FilePath(), FFolder + "Korinta.ini");
   struct Item {
     TMenuItem* item;
     const char* caption;

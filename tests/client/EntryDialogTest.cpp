@@ -66,9 +66,9 @@ TEST_P(Apply, StoresTheEntryOrRefusesIt) {
     EXPECT_TRUE(StoreLines().empty());
     EXPECT_TRUE(ListLines().empty());
     EXPECT_FALSE(Exists("yotei.dat"));
-    ASSERT_EQ(boxes_.Boxes.size(), 1u);
-    EXPECT_EQ(boxes_.Caption(0), Utf8(Application->Title()));
-    EXPECT_EQ(boxes_.Text(0), c.box);
+    ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(FBoxes.Caption(0), Utf8(Application->Title()));
+    EXPECT_EQ(FBoxes.Text(0), c.box);
     EXPECT_EQ(editAfter, c.editAfter);
   } else {
     EXPECT_EQ(StoreLines(), std::vector<std::string>{c.stored});
@@ -112,8 +112,8 @@ TEST_F(EntryDialog, FailedSaveRestoresTheTextSoASecondApplyStoresOnce) {
     Type("山田", "年休");
     // As the label's click runs: inside the error guard.
     RunGuarded([] { Form2->Label3->OnClick(Form2->Label3); });
-    ASSERT_EQ(boxes_.Boxes.size(), 1u);
-    EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
+    ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
     EXPECT_EQ(Form2->ModalResult(), mrNone);
     EXPECT_EQ(Utf8(Form2->Edit1->Text()), "年休");
     // Store and list as before the apply, like the file.

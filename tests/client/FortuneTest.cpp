@@ -39,14 +39,14 @@ TEST_F(ClientWindows, DoubleClickShowsTheDaysLuckAndKeepsTheWord) {
   ASSERT_FALSE(word.empty());
   ExpectBoxes(1);
   korinta::test::DblClick(Form1->Panel9, 20, 40);
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Boxes[0].Caption, Application->Title());
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Boxes[0].Caption, Application->Title());
   // The text is one row of each table.
   bool found = false;
   for (int c = 0; c < kFortuneRows && !found; ++c)
     for (int i = 0; i < kFortuneRows && !found; ++i)
-      for (int m = 0; m < kFortuneRows && !found; ++m) found = boxes_.Boxes[0].Text == FortuneBoxText(c, i, m);
-  EXPECT_TRUE(found) << boxes_.Text(0);
+      for (int m = 0; m < kFortuneRows && !found; ++m) found = FBoxes.Boxes[0].Text == FortuneBoxText(c, i, m);
+  EXPECT_TRUE(found) << FBoxes.Text(0);
   EXPECT_EQ(Form1->Panel9->Caption(), word);
 }
 

@@ -107,11 +107,11 @@ TEST_F(Navigation, StepIntoTheCalendarGapIsRefused) {
     Form1->MonthlyCalendar1->SetDate(c.in.y, c.in.m, c.in.d);
     const int before = Form1->MonthlyCalendar1->JuliusDay();
     Form1->Panel5->SetCaption("-");
-    const size_t boxes = boxes_.Boxes.size();
+    const size_t boxes = FBoxes.Boxes.size();
     ExpectBoxes(1);
     Press(ButtonFor(c.button));
-    ASSERT_EQ(boxes_.Boxes.size(), boxes + 1);
-    EXPECT_EQ(boxes_.Text(boxes), "1582/10/5-10/14は存在しません。");
+    ASSERT_EQ(FBoxes.Boxes.size(), boxes + 1);
+    EXPECT_EQ(FBoxes.Text(boxes), "1582/10/5-10/14は存在しません。");
     EXPECT_EQ(Form1->MonthlyCalendar1->JuliusDay(), before);
     EXPECT_EQ(Utf8(Form1->Panel5->Caption()), "-");
   }

@@ -16,19 +16,19 @@ class Protocol : public ClientWindows {
   // A network start with Store in "yotei.dat", connected to the peer.
   void StartConnected(const std::string& Store = "") {
     if (!Store.empty()) Write("yotei.dat", Store);
-    WriteIni("[NetWork]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(peer_.Port()) + "\r\n");
+    WriteIni("[NetWork]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(FPeer.Port()) + "\r\n");
     Start();
-    ASSERT_TRUE(peer_.Accept());
+    ASSERT_TRUE(FPeer.Accept());
     ASSERT_TRUE(SpinUntil([&] { return Status().find("にログインしました。") != std::string::npos; }));
     Form1->MonthlyCalendar1->SetJuliusDay(ToJulian(2001, 4, 9));
   }
   void Send(const std::string& Utf8Piece) {
-    ASSERT_TRUE(peer_.SendPiece(Utf8Piece.empty() ? std::string() : Sj(Utf8Piece),
+    ASSERT_TRUE(FPeer.SendPiece(Utf8Piece.empty() ? std::string() : Sj(Utf8Piece),
                                 Form1->TCPClient1->SocketHandle()));
   }
   // Sends raw bytes (a piece may end inside a double-byte character).
   void SendBytes(const std::string& Bytes) {
-    ASSERT_TRUE(peer_.SendPiece(Bytes, Form1->TCPClient1->SocketHandle()));
+    ASSERT_TRUE(FPeer.SendPiece(Bytes, Form1->TCPClient1->SocketHandle()));
   }
   std::string StoreText() const {
     std::string t;
@@ -48,7 +48,7 @@ class Protocol : public ClientWindows {
       if (Utf8(Form1->ListBox1->Items()->Get(j)) == ListLine) Form1->ListBox1->SetItemIndex(j);
   }
 
-  ScriptedPeer peer_;
+  ScriptedPeer FPeer;
 };
 
 // Framing: the same messages however the receives cut or join them.
@@ -158,10 +158,10 @@ TEST_F(Protocol, OriginWithoutAddressIsReportedAndTheStatusStays) {
   Send("1,1,,2001,2001,04,11,,,[x]");
   ASSERT_TRUE(SpinUntil([&] { return Status() == "予定データがにより更新されました。"; }));
   ExpectBoxes(1);
-  boxes_.Boxes.clear();
+  FBoxes.Boxes.clear();
   Send("2,");
-  ASSERT_TRUE(SpinUntil([&] { return boxes_.Boxes.size() == 1; }));
-  EXPECT_EQ(boxes_.Text(0), "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (1)");
+  ASSERT_TRUE(SpinUntil([&] { return FBoxes.Boxes.size() == 1; }));
+  EXPECT_EQ(FBoxes.Text(0), "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (1)");
   EXPECT_EQ(Status(), "予定データがにより更新されました。");
   // The next message is applied as usual.
   Send("2,10.0.0.2");
@@ -173,9 +173,9 @@ TEST_F(Protocol, OriginWithoutAddressIsReportedAndTheStatusStays) {
 TEST_F(Protocol, ARelayedAddTheCalendarsCannotReadChangesNothing) {
   StartConnected("2001,2001,04,11,,,[年休]\r\n");
   Send("1,1,,2001,9999999999,04,11,,,[a]");
-  ASSERT_TRUE(SpinUntil([&] { return boxes_.Boxes.size() == 1; }));
-  EXPECT_EQ(boxes_.Text(0), "'9999999999' は整数ではありません");
-  boxes_.Boxes.clear();
+  ASSERT_TRUE(SpinUntil([&] { return FBoxes.Boxes.size() == 1; }));
+  EXPECT_EQ(FBoxes.Text(0), "'9999999999' は整数ではありません");
+  FBoxes.Boxes.clear();
   EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[年休]"});
   ExpectAllEqual();
   // The next message is applied as usual.
@@ -193,7 +193,7 @@ TEST_F(Protocol, NewEntrySendsTheAddRequestAndChangesNothing) {
   });
   Form1->MonthlyCalendar1DblClick(Form1->MonthlyCalendar1);
   const std::string request = Sj("1,,2001,2001,04,09,,,[山田年休]");
-  EXPECT_EQ(peer_.Read(request.size()), request);
+  EXPECT_EQ(FPeer.Read(request.size()), request);
   EXPECT_TRUE(StoreLines().empty());
   EXPECT_FALSE(Exists("yotei.dat"));
 }
@@ -204,7 +204,7 @@ TEST_F(Protocol, DeleteSendsThePositionAndTheEntryAndChangesNothing) {
   Select("2001年04月11日[年休]");
   Form1->ToolbarButton975Click(Form1);
   const std::string request = Sj("2,1,2001,2001,04,11,,,[年休]");
-  EXPECT_EQ(peer_.Read(request.size()), request);
+  EXPECT_EQ(FPeer.Read(request.size()), request);
   EXPECT_EQ(StoreLines().size(), 4u);
   EXPECT_EQ(ListLines().size(), 4u);
 }
@@ -219,19 +219,19 @@ TEST_F(Protocol, ModifySendsTheAddOnlyAfterTheDeleteCameBack) {
   Form1->U1Click(Form1->U1);
   const std::string del = Sj("2,1,2001,2001,04,11,,,[年休]");
   const std::string add = Sj("1,,2001,2001,04,11,,,[出張]");
-  EXPECT_EQ(peer_.Read(del.size()), del);
+  EXPECT_EQ(FPeer.Read(del.size()), del);
   // Until the delete comes back, the old entry stays and nothing else is sent.
   EXPECT_EQ(StoreLines().size(), 2u);
-  EXPECT_EQ(peer_.ReadNow(), "");
+  EXPECT_EQ(FPeer.ReadNow(), "");
 
   SendBytes("1," + del);
-  EXPECT_EQ(peer_.Read(add.size()), add);
+  EXPECT_EQ(FPeer.Read(add.size()), add);
   SendBytes("2,127.0.0.1");
   SendBytes("1," + add + "2,127.0.0.1");
   ASSERT_TRUE(SpinUntil([&] { return StoreLines().size() == 2 && StoreLines()[1] == "2001,2001,04,11,,,[出張]"; }));
   EXPECT_EQ(StoreText(), "2001,2001,04,10,,,[a]\r\n2001,2001,04,11,,,[出張]\r\n");
   ExpectAllEqual();
-  EXPECT_EQ(peer_.ReadNow(), "");
+  EXPECT_EQ(FPeer.ReadNow(), "");
 }
 
 TEST_F(Protocol, ModifyEscSendsNothing) {
@@ -242,7 +242,7 @@ TEST_F(Protocol, ModifyEscSendsNothing) {
     Form2->ComboBox1KeyPress(Form2->Edit1, esc);
   });
   Form1->U1Click(Form1->U1);
-  EXPECT_EQ(peer_.ReadNow(), "");
+  EXPECT_EQ(FPeer.ReadNow(), "");
   EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[年休]"});
   EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[年休]"});
 }
@@ -257,7 +257,7 @@ TEST_F(Protocol, UnreachableServerRunsTheErrorPathOnce) {
   }
   WriteIni("[NetWork]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(closedPort) + "\r\n");
   std::vector<std::string> order;
-  boxes_.OnBox = [&](const TMessageBoxRequest& Box) { order.push_back(SjisToUtf8(Box.Caption + ":" + Box.Text)); };
+  FBoxes.OnBox = [&](const TMessageBoxRequest& Box) { order.push_back(SjisToUtf8(Box.Caption + ":" + Box.Text)); };
   Create();
   WhenModal(Form5, [&] {
     order.push_back("settings");
@@ -277,11 +277,11 @@ TEST_F(Protocol, UnreachableServerRunsTheErrorPathOnce) {
 TEST_F(Protocol, ServerClosingEndsTheClient) {
   StartConnected();
   ExpectBoxes(1);
-  peer_.CloseClient();
+  FPeer.CloseClient();
   ASSERT_TRUE(SpinUntil([&] { return !Form1->Visible(); }));
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
-  EXPECT_EQ(boxes_.Text(0), "サーバーエラーです。クローズします");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(FBoxes.Text(0), "サーバーエラーです。クローズします");
   EXPECT_EQ(Form1->TCPClient1->SocketState(), ssClosed);
 }
 

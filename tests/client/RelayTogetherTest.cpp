@@ -14,34 +14,34 @@ class WithKorinhub : public ClientWindows {
     ClientWindows::SetUp();
     korinhub::RegisterServerClasses();
     WriteIni("[NetWork]\r\nServer=127.0.0.1\r\n");
-    hub_ = new korinhub::TForm1(nullptr);
-    hub_->AfterConstruction();
-    hub_->HiddenOnce = true;
-    hub_->Edit1->SetText("0");
-    hub_->Show();
-    ASSERT_TRUE(SpinUntil([&] { return hub_->TCPServer1->SocketState() == ssListening; }));
-    port_ = StrToInt(hub_->TCPServer1->LocalPort(hub_->TCPServer1->SocketHandle()));
+    FHub = new korinhub::TForm1(nullptr);
+    FHub->AfterConstruction();
+    FHub->HiddenOnce = true;
+    FHub->Edit1->SetText("0");
+    FHub->Show();
+    ASSERT_TRUE(SpinUntil([&] { return FHub->TCPServer1->SocketState() == ssListening; }));
+    FPort = StrToInt(FHub->TCPServer1->LocalPort(FHub->TCPServer1->SocketHandle()));
   }
   void TearDown() override {
     FreeWindows();
-    if (hub_) hub_->Free();
-    hub_ = nullptr;
+    if (FHub) FHub->Free();
+    FHub = nullptr;
     korinta::test::ProcessEvents();
     ClientWindows::TearDown();
   }
-  int Connected() const { return hub_->TCPServer1->Clients().Count(); }
+  int Connected() const { return FHub->TCPServer1->Clients().Count(); }
 
-  korinhub::TForm1* hub_ = nullptr;
-  int port_ = 0;
+  korinhub::TForm1* FHub = nullptr;
+  int FPort = 0;
 };
 
 TEST_F(WithKorinhub, AnAddAndADeleteReachEveryClient) {
-  WriteIni("[NetWork]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(port_) + "\r\n");
+  WriteIni("[NetWork]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(FPort) + "\r\n");
   Start();
   ASSERT_TRUE(SpinUntil([&] { return Status().find("にログインしました。") != std::string::npos; }));
   std::vector<std::unique_ptr<servertest::RawClient>> peers;
   for (int i = 0; i < 3; ++i) {
-    peers.push_back(std::make_unique<servertest::RawClient>(port_));
+    peers.push_back(std::make_unique<servertest::RawClient>(FPort));
     ASSERT_TRUE(SpinUntil([&] { return Connected() == i + 2; }));
   }
 

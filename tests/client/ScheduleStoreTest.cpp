@@ -141,10 +141,10 @@ TEST_P(Store, LoadChangeSave) {
   EXPECT_EQ(Lines(Form1->DailyCalendar1->SpecialDayList()), c.store);
   EXPECT_EQ(Exists("yotei.dat"), c.fileAfter.has_value());
   if (c.fileAfter && Exists("yotei.dat")) EXPECT_EQ(Utf8(LoadFileBytes(Path("yotei.dat"))), *c.fileAfter);
-  ASSERT_EQ(boxes_.Boxes.size(), c.boxes.size());
+  ASSERT_EQ(FBoxes.Boxes.size(), c.boxes.size());
   for (size_t i = 0; i < c.boxes.size(); ++i) {
-    EXPECT_EQ(boxes_.Caption(i), "ｴﾗｰ");
-    EXPECT_NE(boxes_.Text(i).find(c.boxes[i]), std::string::npos) << boxes_.Text(i);
+    EXPECT_EQ(FBoxes.Caption(i), "ｴﾗｰ");
+    EXPECT_NE(FBoxes.Text(i).find(c.boxes[i]), std::string::npos) << FBoxes.Text(i);
   }
 }
 
@@ -158,8 +158,8 @@ TEST_F(ClientWindows, UnreadableStoreIsNeverReplaced) {
   ASSERT_TRUE(QFile::link("/proc/self/mem", QString::fromStdString(ToSystemPath(Path("yotei.dat")))));
   ExpectBoxes(1);
   Create();
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_NE(boxes_.Text(0).find("を読めません"), std::string::npos) << boxes_.Text(0);
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_NE(FBoxes.Text(0).find("を読めません"), std::string::npos) << FBoxes.Text(0);
   EXPECT_TRUE(ListLines().empty());
 
   AddScheduleEntry(Sj("2001,2001,04,11,,,[年休]"));

@@ -125,7 +125,7 @@ TEST_F(SettingsDialog, SkinFolderControlsFollowTheSkinCheckBox) {
 
   Form5->CheckBox4->SetChecked(true);
   EXPECT_TRUE(enabled());
-  const AnsiString chosen = folder_ + "skins";
+  const AnsiString chosen = FFolder + "skins";
   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(ToSystemPath(chosen))));
   answer = chosen.c_str();
   Form5->Label9->OnClick(Form5->Label9);
@@ -176,8 +176,8 @@ TEST_F(SettingsDialog, UnwritableFileKeepsTheDialogOpen) {
     Form5->Close();
   });
   EXPECT_TRUE(openAfter);
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_NE(boxes_.Text(0).find("に書き込めません"), std::string::npos) << boxes_.Text(0);
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_NE(FBoxes.Text(0).find("に書き込めません"), std::string::npos) << FBoxes.Text(0);
   EXPECT_TRUE(Form1->Panel6->Visible());
   EXPECT_FALSE(Form5->CheckBox2->Checked());
 }

@@ -23,23 +23,23 @@ class SkinDialog : public ClientWindows {
  protected:
   void SetUp() override {
     ClientWindows::SetUp();
-    CopyDefaultSkin(folder_, "Default");
-    const AnsiString second = CopyDefaultSkin(folder_, "Second", false);
+    CopyDefaultSkin(FFolder, "Default");
+    const AnsiString second = CopyDefaultSkin(FFolder, "Second", false);
     TBitmap caption;
     caption.LoadFromFile(second + "caption.bmp");
     caption.Canvas()->SetPixels(300, 10, kMark);
     caption.SaveToFile(second + "caption.bmp");
     Write("skin/Second/skin.dat", kSecondSkinDat);
-    previousColour_ = SetColorDialogHook([this](TColor& Colour) {
-      opened_.push_back(Colour);
-      if (chosen_ < 0) return false;
-      Colour = chosen_;
+    FPreviousColour = SetColorDialogHook([this](TColor& Colour) {
+      FOpened.push_back(Colour);
+      if (FChosen < 0) return false;
+      Colour = FChosen;
       return true;
     });
     WriteLocalIni();
   }
   void TearDown() override {
-    SetColorDialogHook(std::move(previousColour_));
+    SetColorDialogHook(std::move(FPreviousColour));
     ClientWindows::TearDown();
   }
 
@@ -64,9 +64,9 @@ class SkinDialog : public ClientWindows {
   static std::vector<int> MainPlaces() { return TitlePlaces(Form1->RgnBtn1, Form1->RgnBtn2, Form1->RgnBtn3); }
   static std::vector<int> PreviewPlaces() { return TitlePlaces(Form4->RgnBtn1, Form4->RgnBtn2, Form4->RgnBtn3); }
 
-  TColorDialogHook previousColour_;
-  std::vector<TColor> opened_;
-  TColor chosen_ = -1;
+  TColorDialogHook FPreviousColour;
+  std::vector<TColor> FOpened;
+  TColor FChosen = -1;
 };
 
 // ---- folders
@@ -78,7 +78,7 @@ TEST_F(SkinDialog, SkinFolderFollowsTheLiveSettings) {
     const char* path;
     std::string folder;
   } cases[] = {
-      {false, "/elsewhere", std::string(Utf8(folder_)) + "/skin/Default/"},
+      {false, "/elsewhere", std::string(Utf8(FFolder)) + "/skin/Default/"},
       {true, "/data/Skins", "/data/Skins/skin/Default/"},
       {true, "", "/skin/Default/"},
   };
@@ -95,14 +95,14 @@ TEST_F(SkinDialog, SkinFolderFollowsTheLiveSettings) {
 TEST_F(SkinDialog, ListHoldsOnlyFolders) {
   Start();
   Write("skin/readme.txt", "not a skin");
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToSystemPath(folder_ + "skin/.hidden"))));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToSystemPath(FFolder + "skin/.hidden"))));
   TStringList list;
   list.Add("old");
   ListSubfolders(SkinListFolder(), &list);
   std::vector<std::string> names = Lines(&list);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "Default", "Second"}));
-  ListSubfolders(folder_ + "missing/", &list);
+  ListSubfolders(FFolder + "missing/", &list);
   EXPECT_EQ(list.Count(), 0);
 }
 
@@ -132,13 +132,13 @@ TEST_F(SkinDialog, OpeningFillsTheListAndThePreview) {
 // with the new settings.
 TEST_F(SkinDialog, MissingFolderAtOpeningAsksForTheSettingsAndTriesAgain) {
   Start();
-  CopyDefaultSkin(folder_ + "other/", "Blue");
+  CopyDefaultSkin(FFolder + "other/", "Blue");
   Form4->ComboBox1->SetText("Blue");
   ExpectBoxes(1);
   std::vector<std::string> list;
   WhenModal(Form5, [&] {
     Form5->CheckBox4->SetChecked(true);
-    Form5->Edit3->SetText(folder_ + "other");
+    Form5->Edit3->SetText(FFolder + "other");
     Form5->Close();
     // The skin dialog is looked at once the settings dialog has gone.
     WhenModal(Form4, [&] {
@@ -148,8 +148,8 @@ TEST_F(SkinDialog, MissingFolderAtOpeningAsksForTheSettingsAndTriesAgain) {
   });
   Form1->ToolbarButton973->OnClick(Form1->ToolbarButton973);
   EXPECT_FALSE(Form4->Visible());
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Text(0), "スキン用のパスが正しく設定されていません。");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Text(0), "スキン用のパスが正しく設定されていません。");
   EXPECT_EQ(list, (std::vector<std::string>{"Blue"}));
   EXPECT_EQ(Utf8(Form4->ComboBox1->Text()), "Blue");
 }
@@ -168,7 +168,7 @@ TEST_F(SkinDialog, StillMissingAfterTheSettingsClosesTheDialogUnchanged) {
     Form5->CheckBox4->SetChecked(c.skinPath != nullptr);
     Form5->Edit3->SetText(c.skinPath ? c.skinPath : "");
     const std::vector<int> places = MainPlaces();
-    const size_t before = boxes_.Boxes.size();
+    const size_t before = FBoxes.Boxes.size();
     ExpectBoxes(1);
     int settings = 0;
     WhenModal(Form5, [&] {
@@ -178,7 +178,7 @@ TEST_F(SkinDialog, StillMissingAfterTheSettingsClosesTheDialogUnchanged) {
     Form1->ToolbarButton973->OnClick(Form1->ToolbarButton973);
     EXPECT_FALSE(Form4->Visible());
     EXPECT_EQ(settings, 1);
-    EXPECT_EQ(boxes_.Boxes.size(), before + 1);
+    EXPECT_EQ(FBoxes.Boxes.size(), before + 1);
     EXPECT_EQ(Utf8(Form4->ComboBox1->Text()), c.name);
     EXPECT_EQ(MainPlaces(), places);
   }
@@ -218,8 +218,8 @@ TEST_F(SkinDialog, LoadOfAMissingSkinKeepsTheDialogOpen) {
     Fire(Form4->RgnBtn6);
     Form4->RgnBtn5->OnClick(Form4->RgnBtn5);
   });
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Text(0), "Nowhereは存在しないスキンフォルダです。");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Text(0), "Nowhereは存在しないスキンフォルダです。");
 }
 
 // ---- apply
@@ -244,9 +244,9 @@ TEST_F(SkinDialog, ApplyOfTheSameSkinWritesNudgesAndColours) {
     for (const auto& n : nudges)
       for (int i = 0; i < n.times; ++i) n.arrow->OnClick(n.arrow);
     EXPECT_EQ(PreviewPlaces(), (std::vector<int>{-1, 621, 2, -2, 0, 579}));
-    chosen_ = 0x00FFFFFF;
+    FChosen = 0x00FFFFFF;
     Fire(Form4->Label5);  // title text colour
-    chosen_ = 0x000000FF;
+    FChosen = 0x000000FF;
     Fire(Form4->RgnBtn8);  // button text colour
     Fire(Form4->Label3);   // "反映"
   });
@@ -353,8 +353,8 @@ TEST_F(SkinDialog, ApplyOfAMissingSkinChangesNothingAndCloses) {
     Form4->ComboBox1->SetText("Nowhere");
     Fire(Form4->RgnBtn4);
   });
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Text(0), "Nowhereは存在しないスキンフォルダです。");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Text(0), "Nowhereは存在しないスキンフォルダです。");
   EXPECT_EQ(Utf8(Form4->ComboBox1->Text()), "Default");
   EXPECT_FALSE(Exists("skin/Nowhere"));
 }
@@ -386,8 +386,8 @@ TEST_F(SkinDialog, BrokenPictureEndsTheApplyWithTheErrorBox) {
     Form4->Close();
   });
   EXPECT_TRUE(open);
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
   EXPECT_EQ(MainPlaces(), (std::vector<int>{1, 618, 1, 598, 1, 578}));
   EXPECT_EQ(Read("skin/Second/skin.dat"), kSecondSkinDat);
 }
@@ -419,10 +419,10 @@ TEST_F(SkinDialog, ColourDialogsOpenOnTheLabelsAndKeepTheirColourOnCancel) {
   Open([&] {
     Form4->Label4->Font()->SetColor(clLime);
     Form4->Label1->Font()->SetColor(clNavy);
-    chosen_ = -1;
+    FChosen = -1;
     Fire(Form4->RgnBtn7);
     Fire(Form4->Label6);
-    EXPECT_EQ(opened_, (std::vector<TColor>{clLime, clNavy}));
+    EXPECT_EQ(FOpened, (std::vector<TColor>{clLime, clNavy}));
     EXPECT_EQ(Form4->ColorDialog1->Color(), clLime);
     EXPECT_EQ(Form4->ColorDialog2->Color(), clNavy);
     Fire(Form4->RgnBtn4);

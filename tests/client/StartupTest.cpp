@@ -157,7 +157,7 @@ TEST_F(ClientWindows, ActivationStepIsNotRepeated) {
 
 // Where the desktop has no notification area the window still loads, and hiding minimises it.
 TEST_F(ClientWindows, WithoutNotificationAreaHidingMinimises) {
-  seam_.Available = false;
+  FSeam.Available = false;
   WriteLocalIni();
   Start();
   EXPECT_EQ(Status(), "ローカルで利用します。");
@@ -255,12 +255,12 @@ TEST_F(ClientWindows, UnwritableSettingsFileAtCloseStillCloses) {
     const QString ini = QString::fromStdString(ToSystemPath(Path("Korinta.ini")));
     QFile::remove(ini);
     ASSERT_TRUE(QDir().mkdir(ini));
-    const size_t before = boxes_.Boxes.size();
+    const size_t before = FBoxes.Boxes.size();
     ExpectBoxes(1);
     close();
-    ASSERT_EQ(boxes_.Boxes.size(), before + 1);
-    EXPECT_EQ(boxes_.Caption(before), "ｴﾗｰ");
-    EXPECT_NE(boxes_.Text(before).find("に書き込めません"), std::string::npos) << boxes_.Text(before);
+    ASSERT_EQ(FBoxes.Boxes.size(), before + 1);
+    EXPECT_EQ(FBoxes.Caption(before), "ｴﾗｰ");
+    EXPECT_NE(FBoxes.Text(before).find("に書き込めません"), std::string::npos) << FBoxes.Text(before);
     EXPECT_FALSE(Form1->Visible());
     QDir().rmdir(ini);
     FreeWindows();
@@ -271,9 +271,9 @@ TEST_F(ClientWindows, BadPortEndsTheActivationStep) {
   WriteIni("[NetWork]\r\nPort=nine-o-one\r\n");
   ExpectBoxes(1);
   Start();
-  ASSERT_EQ(boxes_.Boxes.size(), 1u);
-  EXPECT_EQ(boxes_.Caption(0), "ｴﾗｰ");
-  EXPECT_EQ(boxes_.Text(0), "'nine-o-one' は整数ではありません");
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(FBoxes.Text(0), "'nine-o-one' は整数ではありません");
   EXPECT_EQ(Form1->TCPClient1->SocketState(), ssClosed);
   EXPECT_EQ(Utf8(Form1->Panel9->Caption()), "");
   EXPECT_FALSE(Form1->RgnBtn1->Visible());
@@ -295,7 +295,7 @@ TEST_P(SavedSkin, IsReadAndApplied) {
   const SkinDatCase& c = GetParam();
   WriteLocalIni();
   if (c.text) {
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToSystemPath(folder_ + "skin/Default"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToSystemPath(FFolder + "skin/Default"))));
     Write("skin/Default/skin.dat", c.text);
   }
   Create();
@@ -308,8 +308,8 @@ TEST_P(SavedSkin, IsReadAndApplied) {
   EXPECT_EQ(Form4->RgnBtn1->Top(), c.closeTop);
   EXPECT_EQ(Form4->RgnBtn1->Left(), c.closeLeft);
   if (c.error) {
-    ASSERT_EQ(boxes_.Boxes.size(), 1u);
-    EXPECT_EQ(boxes_.Text(0), c.error);
+    ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(FBoxes.Text(0), c.error);
   }
   // The title buttons and the clock panel come only after the skin.
   EXPECT_EQ(Form1->RgnBtn1->Visible(), c.error == nullptr);
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClientWindows, SavedSkinFillsEveryField) {
   WriteLocalIni();
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToSystemPath(folder_ + "skin/Default"))));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToSystemPath(FFolder + "skin/Default"))));
   Write("skin/Default/skin.dat", "Other\r\n2\r\n600\r\n3\r\n580\r\n-4\r\n560\r\n255\r\n16777215\r\n");
   Create();
   Form4->RgnBtn4->OnClick = [](TObject*) {};
