@@ -1,0 +1,523 @@
+#!/usr/bin/python3
+"""Korinhub and three Korintas, each in a program folder of its own, in real X windows.
+
+Input goes through the X server (xdotool); what the windows show is read through the
+accessibility bus; every step waits for its outcome, never for a fixed time. Started by run.sh
+inside a network namespace and a session bus of its own.
+
+    three_clients.py <folder of the built programs> <output folder>
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+from Xlib import X, display as xdisplay, protocol  # noqa: E402
+
+BIN, OUT = sys.argv[1], sys.argv[2]
+PORT = 901  # Korinhub's own default; the namespace makes it the test's own
+TIMEOUT = 30.0
+T0 = time.monotonic()
+ENV = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8", QT_QPA_PLATFORM="xcb",
+           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+ENV.pop("QT_ACCESSIBILITY", None)
+CLIENT_X = {"A": 0, "B": 660, "C": 1320}
+HUB_X = 1980
+
+# Window-relative places, from the stored window layouts.
+MONTH_DAY = {"A": (110, 170), "B": (140, 170), "C": (170, 170)}  # three days of one week row
+TOOLBAR_DELETE = (58, 36)
+TOOLBAR_CLOSE = (103, 36)
+DIALOG_APPLY = (230, 114)
+
+
+class Failure(Exception):
+    pass
+
+
+def log(msg):
+    print(f"[{time.monotonic() - T0:6.2f} s] {msg}", flush=True)
+
+
+def wait_for(what, cond, timeout=TIMEOUT):
+    end = time.monotonic() + timeout
+    while True:
+        result = cond()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for: {what}")
+        time.sleep(0.05)
+
+
+def xdo(*args, timeout=TIMEOUT):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, env=ENV, timeout=timeout,
+                          stdout=subprocess.PIPE, text=True).stdout
+
+
+def shot(name):
+    if shutil.which("import"):
+        subprocess.run(["import", "-window", "root", os.path.join(OUT, name + ".png")], env=ENV,
+                       timeout=TIMEOUT, check=False)
+
+
+# --- sockets, from the kernel's table ----------------------------------------------------------
+
+def tcp_rows(state):
+    rows = []
+    with open("/proc/net/tcp") as f:
+        next(f)
+        for line in f:
+            p = line.split()
+            if p[3] == state:
+                rows.append((int(p[1].split(":")[1], 16), int(p[2].split(":")[1], 16)))
+    return rows
+
+
+def listening(port):
+    return any(local == port for local, _ in tcp_rows("0A"))
+
+
+# --- windows ------------------------------------------------------------------------------------
+
+def visible_windows(pid):
+    try:
+        out = xdo("search", "--all", "--onlyvisible", "--pid", pid, "--name", ".")
+    except subprocess.CalledProcessError:  # none found
+        return []
+    return [int(w) for w in out.split()]
+
+
+def window_name(win):
+    try:
+        return xdo("getwindowname", win).strip()
+    except subprocess.CalledProcessError:
+        return ""
+
+
+def window_named(pid, pattern):
+    def find():
+        for w in visible_windows(pid):
+            if re.search(pattern, window_name(w)):
+                return w
+        return None
+    return find
+
+
+def click(win, place, repeat=1):
+    xdo("mousemove", "--window", win, place[0], place[1])
+    xdo("click", "--repeat", repeat, "--delay", 80, 1)
+
+
+def close_window(win):
+    """What a window manager does when the user clicks a window's close box."""
+    d = xdisplay.Display()
+    w = d.create_resource_object("window", win)
+    protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=w, client_type=protocols,
+                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    w.send_event(event, event_mask=X.NoEventMask)
+    d.flush()
+    d.close()
+
+
+# --- what the windows show, through the accessibility bus -------------------------------------
+
+def application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                app.set_cache_mask(Atspi.Cache.NONE)  # always ask the program itself
+                app.clear_cache()
+                return app
+        except GLib.Error:
+            pass
+    return None
+
+
+def descendant(acc, pred):
+    if pred(acc):
+        return acc
+    for i in range(acc.get_child_count()):
+        child = acc.get_child_at_index(i)
+        if child is not None:
+            found = descendant(child, pred)
+            if found is not None:
+                return found
+    return None
+
+
+def main_list(pid, caption):
+    """The first list of the window whose caption begins with `caption`, or None. (Korinhub's
+    window is asked with "": its accessible name does not stay its caption.)"""
+    try:
+        app = application(pid)
+        if app is None:
+            return None
+        for i in range(app.get_child_count()):
+            win = app.get_child_at_index(i)
+            if win is not None and win.get_name().startswith(caption):
+                return descendant(win, lambda a: a.get_role() == Atspi.Role.LIST)
+    except GLib.Error:
+        return None
+    return None
+
+
+def list_lines(pid, caption="Korinta"):
+    lst = main_list(pid, caption)
+    if lst is None:
+        return None
+    try:
+        return [lst.get_child_at_index(j).get_name() for j in range(lst.get_child_count())]
+    except (GLib.Error, AttributeError):
+        return None
+
+
+def list_line_place(pid, text):
+    """Screen place of the middle of the list line `text`."""
+    lst = main_list(pid, "Korinta")
+    for j in range(lst.get_child_count()):
+        item = lst.get_child_at_index(j)
+        if item.get_name() == text:
+            r = item.get_extents(Atspi.CoordType.SCREEN)
+            return r.x + min(40, r.width // 2), r.y + r.height // 2
+    raise Failure(f"no list line {text!r}")
+
+
+def texts_of(pid, caption):
+    """Every name shown in the window captioned `caption` (labels, buttons)."""
+    app = application(pid)
+    names = []
+
+    def walk(a):
+        if a.get_name():
+            names.append(a.get_name())
+        for i in range(a.get_child_count()):
+            c = a.get_child_at_index(i)
+            if c is not None:
+                walk(c)
+    for i in range(app.get_child_count() if app else 0):
+        win = app.get_child_at_index(i)
+        if win is not None and win.get_name() == caption:
+            walk(win)
+    return names
+
+
+# --- the programs -------------------------------------------------------------------------------
+
+procs = {}
+
+
+def start(name, folder, program):
+    log_file = open(os.path.join(OUT, name + ".log"), "w")
+    procs[name] = subprocess.Popen(["./" + program], cwd=folder, env=ENV, stdout=log_file,
+                                   stderr=subprocess.STDOUT)
+    return procs[name].pid
+
+
+def program_folder(name, program, settings):
+    folder = os.path.join(OUT, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        os.link(os.path.join(BIN, program), os.path.join(folder, program))
+    except OSError:
+        shutil.copy2(os.path.join(BIN, program), folder)
+    for sub in ("skin", "help"):
+        if os.path.isdir(os.path.join(BIN, sub)):
+            shutil.copytree(os.path.join(BIN, sub), os.path.join(folder, sub))
+    with open(os.path.join(folder, "Korinta.ini"), "wb") as f:
+        f.write(settings.replace("\n", "\r\n").encode())
+    return folder
+
+
+def store(name):
+    try:
+        with open(os.path.join(OUT, name, "yotei.dat"), "rb") as f:
+            return f.read().decode("cp932").splitlines()
+    except FileNotFoundError:
+        return None
+
+
+def list_line_of(entry):
+    f = entry.split(",")
+    return f"{f[0]}年{f[2]}月{f[3]}日{f[6]}"
+
+
+def no_stray_windows(expected):
+    """Every client shows only its main window (and the windows a step expects)."""
+    for name, pid in live_clients().items():
+        for w in visible_windows(pid):
+            caption = window_name(w)
+            if not caption.startswith("Korinta") and caption not in expected:
+                raise Failure(f"{name} shows an unexpected window {caption!r}: "
+                              f"{texts_of(pid, caption)}")
+
+
+def live_clients():
+    return {n: p.pid for n, p in procs.items() if n != "hub" and p.poll() is None}
+
+
+def all_show(entries, clients, lists=None):
+    """Every client's "yotei.dat" holds `entries` and its list shows them (or `lists[name]`)."""
+    want = sorted(list_line_of(e) for e in entries)
+
+    def cond():
+        for name in clients:
+            if store(name) != entries:
+                return False
+            shown = lists.get(name, want) if lists else want
+            if list_lines(procs[name].pid) != shown:
+                return False
+        return True
+    try:
+        wait_for(f"every store to hold {entries} and every list to show them", cond)
+    except Failure:
+        for name in clients:
+            log(f"  {name}: store {store(name)}, list {list_lines(procs[name].pid)}")
+        raise
+
+
+def new_entry(name, person, text):
+    pid, win = procs[name].pid, windows[name]
+    click(win, MONTH_DAY[name], repeat=2)
+    dialog = wait_for(f"{name}'s entry dialog", window_named(pid, "^予定入力$"))
+    xdo("windowfocus", "--sync", dialog)
+    xdo("type", "--delay", 20, person)
+    xdo("key", "Return")
+    xdo("type", "--delay", 20, text)
+    click(dialog, DIALOG_APPLY)
+    wait_for(f"{name}'s entry dialog to close", lambda: not window_named(pid, "^予定入力$")())
+
+
+def open_modify(name, entry):
+    """A double click on the entry's list line opens the modify dialog."""
+    x, y = list_line_place(procs[name].pid, list_line_of(entry))
+    xdo("mousemove", x, y)
+    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    return wait_for(f"{name}'s modify dialog", window_named(procs[name].pid, "^予定修正$"))
+
+
+def text_box(pid, caption, text):
+    """Screen place of the text box of the window `caption` that holds `text`."""
+    app = application(pid)
+    for i in range(app.get_child_count() if app else 0):
+        win = app.get_child_at_index(i)
+        if win is None or win.get_name() != caption:
+            continue
+        box = descendant(win, lambda a: a.get_role() in (Atspi.Role.ENTRY, Atspi.Role.TEXT)
+                         and Atspi.Text.get_text(a, 0, -1) == text)
+        if box is not None:
+            r = box.get_extents(Atspi.CoordType.SCREEN)
+            return r.x + r.width // 2, r.y + r.height // 2
+    return None
+
+
+def sent_entry(old, person_text):
+    """The store line that came back for the entry `person_text`, checked for its form."""
+    def cond():
+        lines = store("A") or []
+        added = [e for e in lines if e not in old]
+        return added[0] if added else None
+    entry = wait_for(f"the entry {person_text} to come back", cond)
+    if not re.fullmatch(r"(\d{4}),\1,\d\d,\d\d,,,\[" + re.escape(person_text) + r"\]", entry):
+        raise Failure(f"the entry came back as {entry!r}")
+    return entry
+
+
+def steps():
+    global windows
+    log(f"programs from {BIN}, output in {OUT}")
+
+    # A display of its own: Xvfb picks a free one and tells it on a pipe.
+    r, w = os.pipe()
+    xvfb_log = open(os.path.join(OUT, "xvfb.log"), "w")
+    procs["xvfb"] = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "2300x480x24",
+                                      "-nolisten", "tcp"], pass_fds=(w,), stderr=xvfb_log)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            raise Failure("Xvfb did not start (see xvfb.log)")
+        number += chunk
+    os.close(r)
+    ENV["DISPLAY"] = os.environ["DISPLAY"] = ":" + number.decode().strip()
+    log(f"Xvfb on {ENV['DISPLAY']}")
+    for launcher in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"):
+        if os.path.exists(launcher):
+            procs["atspi"] = subprocess.Popen([launcher, "--launch-immediately"], env=ENV,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                              start_new_session=True)
+            break
+
+    # Korinhub, with a settings file that names the server so that it asks nothing.
+    hub_folder = program_folder("hub", "Korinhub", "[NetWork]\nServer=127.0.0.1\n")
+    hub = start("hub", hub_folder, "Korinhub")
+    hub_win = wait_for("Korinhub's window", window_named(hub, "^Korinta用サーバ$"))
+    xdo("windowmove", "--sync", hub_win, HUB_X, 0)
+    wait_for(f"Korinhub to listen on {PORT}", lambda: listening(PORT))
+    log(f"Korinhub listens on {PORT}")
+
+    windows = {}
+    for name, x in CLIENT_X.items():
+        folder = program_folder(name, "Korinta", f"[Window]\nPos.X={x}\nPos.Y=0\n[NetWork]\n"
+                                f"Server=127.0.0.1\nPort={PORT}\nLocal=0\n")
+        open(os.path.join(folder, "User.dat"), "wb").close()
+        pid = start(name, folder, "Korinta")
+        windows[name] = wait_for(f"{name}'s window", window_named(pid, "^Korinta"))
+    for name, x in CLIENT_X.items():
+        xdo("windowmove", "--sync", windows[name], x, 0)
+    # Korinhub lists every client it has taken: relays go to those.
+    wait_for("Korinhub to list three clients", lambda: len(list_lines(hub, "") or []) == 3)
+    for name in CLIENT_X:
+        wait_for(f"{name}'s list on the accessibility bus", lambda: list_lines(procs[name].pid) == [])
+    no_stray_windows(())
+    log("three clients connected: " + ", ".join(list_lines(hub, "")))
+    shot("0-connected")
+
+    clients = list(CLIENT_X)
+    t = time.monotonic()
+    new_entry("A", "Alice", "Meeting")
+    alice = sent_entry([], "AliceMeeting")
+    all_show([alice], clients)
+    no_stray_windows(())
+    log(f"step 1, A adds {alice} through its entry dialog: every store and list holds it "
+        f"({time.monotonic() - t:.2f} s)")
+    shot("1-added")
+
+    t = time.monotonic()
+    new_entry("B", "Bob", "Trip")
+    bob = sent_entry([alice], "BobTrip")
+    all_show([alice, bob], clients)
+    no_stray_windows(())
+    log(f"step 2, B adds {bob}: every store holds both in arrival order, every list sorted "
+        f"({time.monotonic() - t:.2f} s)")
+    shot("2-added")
+
+    t = time.monotonic()
+    x, y = list_line_place(procs["C"].pid, list_line_of(bob))
+    xdo("mousemove", x, y)
+    xdo("click", 1)
+    click(windows["C"], TOOLBAR_DELETE)
+    all_show([alice], clients)
+    no_stray_windows(())
+    log(f"step 3, C selects {list_line_of(bob)} and presses delete: gone everywhere "
+        f"({time.monotonic() - t:.2f} s)")
+    shot("3-deleted")
+
+    # Modify and apply: the old entry's delete goes out first, the new entry once it came back.
+    t = time.monotonic()
+    dialog = open_modify("B", alice)
+    edit = wait_for("the modify dialog's text box", lambda: text_box(procs["B"].pid, "予定修正", "AliceMeeting"))
+    xdo("mousemove", *edit)
+    xdo("click", 1)
+    xdo("key", "ctrl+a")
+    xdo("type", "--delay", 20, "AliceLunch")
+    click(dialog, DIALOG_APPLY)
+    wait_for("B's modify dialog to close", lambda: not window_named(procs["B"].pid, "^予定修正$")())
+    lunch = alice.replace("[AliceMeeting]", "[AliceLunch]")
+    all_show([lunch], clients)
+    no_stray_windows(())
+    log(f"step 4, B modifies {list_line_of(alice)} into {list_line_of(lunch)} and applies: "
+        f"every store and list holds the new entry only ({time.monotonic() - t:.2f} s)")
+    shot("4-modified")
+
+    # Modify and Esc: nothing is sent and nothing changes anywhere.
+    t = time.monotonic()
+    dialog = open_modify("A", lunch)
+    shot("5-modify")
+    xdo("windowfocus", "--sync", dialog)
+    xdo("key", "Escape")
+    wait_for("A's modify dialog to close", lambda: not window_named(procs["A"].pid, "^予定修正$")())
+    all_show([lunch], clients)
+    no_stray_windows(())
+    log(f"step 5, A opens {list_line_of(lunch)} for modifying and presses Esc: every store and "
+        f"list keeps it ({time.monotonic() - t:.2f} s)")
+    alice = lunch
+
+    t = time.monotonic()
+    click(windows["B"], TOOLBAR_CLOSE)
+    wait_for("B to end", lambda: procs["B"].poll() is not None)
+    if procs["B"].returncode != 0:
+        raise Failure(f"B ended with {procs['B'].returncode}")
+    wait_for("Korinhub to list two clients", lambda: len(list_lines(hub, "") or []) == 2)
+    clients = ["A", "C"]
+    log(f"step 6, B closes its window: it ends, Korinhub lists two clients "
+        f"({time.monotonic() - t:.2f} s)")
+
+    t = time.monotonic()
+    new_entry("C", "Carol", "Visit")
+    carol = sent_entry([alice], "CarolVisit")
+    all_show([alice, carol], clients)
+    if store("B") != [alice]:
+        raise Failure(f"B's store changed after it left: {store('B')}")
+    no_stray_windows(())
+    log(f"step 7, C adds {carol}: A and C hold both; B's store stayed as it left it "
+        f"({time.monotonic() - t:.2f} s)")
+    shot("7-two-left")
+
+    # Korinhub closed: every client reports the server's close and ends through its close path.
+    t = time.monotonic()
+    close_window(hub_win)
+    wait_for("Korinhub to end", lambda: procs["hub"].poll() is not None)
+    if procs["hub"].returncode != 0:
+        raise Failure(f"Korinhub ended with {procs['hub'].returncode}")
+    for name in clients:
+        pid = procs[name].pid
+        box = wait_for(f"{name}'s box", window_named(pid, "^ｴﾗｰ$"))
+        texts = wait_for(f"{name}'s box text", lambda: texts_of(pid, "ｴﾗｰ"))
+        if "サーバーエラーです。クローズします" not in texts:
+            raise Failure(f"{name}'s box shows {texts}")
+    shot("8-server-closed")
+    for name in clients:
+        box = window_named(procs[name].pid, "^ｴﾗｰ$")()
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "Return")
+    for name in clients:
+        wait_for(f"{name} to end", lambda: procs[name].poll() is not None)
+        if procs[name].returncode != 0:
+            raise Failure(f"{name} ended with {procs[name].returncode}")
+        with open(os.path.join(OUT, name, "Korinta.ini"), "rb") as f:
+            settings = f.read()
+        if f"Pos.X={CLIENT_X[name]}\r\n".encode() not in settings:
+            raise Failure(f"{name}'s closing step did not write its place: {settings!r}")
+    for name, want in (("A", [alice, carol]), ("B", [alice]), ("C", [alice, carol])):
+        if store(name) != want:
+            raise Failure(f"{name}'s store at the end: {store(name)}")
+    log(f"step 8, Korinhub closed: A and C showed サーバーエラーです。クローズします, ended with 0 "
+        f"and wrote their places ({time.monotonic() - t:.2f} s)")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    try:
+        steps()
+        log("passed")
+        return 0
+    except (Failure, subprocess.SubprocessError) as e:
+        log(f"FAILED: {e}")
+        shot("failed")
+        return 1
+    finally:
+        for name, p in procs.items():
+            if name == "atspi":  # the accessibility bus lives on in the launcher's group
+                try:
+                    os.killpg(p.pid, 9)
+                except ProcessLookupError:
+                    pass
+            elif p.poll() is None:
+                p.kill()
+            p.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
