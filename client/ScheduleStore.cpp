@@ -18,10 +18,40 @@ AnsiString JoinPath(const AnsiString& Folder, const AnsiString& Name) {
 
 AnsiString ScheduleFilePath() { return JoinPath(ProgramFolder(), "yotei.dat"); }
 
+namespace {
+
+// Takes the lines the calendars cannot read (a number field that is not an integer) out of
+// Lines; returns their numbers (from 1). One parse when every line reads, as nearly always.
+std::vector<int> TakeOutUnreadableLines(TStringList& Lines) {
+  TDayListRules rules;
+  try {
+    ParseDayList(rules, Lines);
+    return {};
+  } catch (const EConvertError&) {
+  }
+  std::vector<int> numbers;
+  TStringList readable, one;
+  for (int i = 0, n = Lines.Count(); i < n; ++i) {
+    const AnsiString line = Lines.Get(i);
+    one.Clear();
+    one.Add(line);
+    try {
+      ParseDayList(rules, one);
+    } catch (const EConvertError&) {
+      numbers.push_back(i + 1);
+      continue;
+    }
+    readable.Add(line);
+  }
+  Lines.Assign(readable);
+  return numbers;
+}
+
+}  // namespace
+
 void LoadScheduleStore() {
   const AnsiString path = ScheduleFilePath();
   if (!FileExists(path)) return;
-  TStrings* master = Form1->MonthlyCalendar1->SpecialDayList();
   AnsiString bytes;
   try {
     bytes = LoadFileBytes(path);
@@ -29,11 +59,24 @@ void LoadScheduleStore() {
     Form1->StoreReadError = e.Message();
     throw;
   }
-  master->SetText(bytes);
-  if (bytes.find('\0') != AnsiString::npos) {
-    Form1->StoreReadError = Format("%s は途中に NUL 文字があり、その後ろを読み込めませんでした"_sj, path);
-    throw EFOpenError(Form1->StoreReadError);
-  }
+  TStringList lines;
+  lines.SetText(bytes);
+  // Lines the calendars cannot read stay out of the store, so that the three calendars and the
+  // list hold the same lines; the file keeps them, as no save replaces it this run.
+  const std::vector<int> unreadable = TakeOutUnreadableLines(lines);
+  Form1->MonthlyCalendar1->SpecialDayList()->Assign(lines);
+  std::vector<AnsiString> errors;
+  if (bytes.find('\0') != AnsiString::npos)
+    errors.push_back(Format("%s は途中に NUL 文字があり、その後ろを読み込めませんでした"_sj, path));
+  if (unreadable.size() == 1)
+    errors.push_back(Format("%s の %d 行目は日付として読めないため、読み込みませんでした"_sj, path, unreadable[0]));
+  else if (!unreadable.empty())
+    errors.push_back(Format("%s の %d 行目など %d 行は日付として読めないため、読み込みませんでした"_sj, path,
+                            unreadable[0], static_cast<int>(unreadable.size())));
+  if (errors.empty()) return;
+  Form1->StoreReadError = errors[0];
+  for (size_t i = 1; i < errors.size(); ++i) Form1->StoreReadError += "。"_sj + errors[i];
+  throw EFOpenError(Form1->StoreReadError);
 }
 
 void SaveScheduleStore() {

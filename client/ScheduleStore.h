@@ -28,8 +28,9 @@ AnsiString JoinPath(const AnsiString& Folder, const AnsiString& Name);
 AnsiString ScheduleFilePath();
 
 // Replaces the master list by the lines of "yotei.dat" when the file exists. A file that cannot
-// be read, or whose text ends early at a NUL byte, is kept from every later save of this run;
-// the error is then raised (what could be read stays loaded).
+// be read, whose text ends early at a NUL byte, or with lines the calendars cannot read (left out
+// of the master list) is kept from every later save of this run; the error is then raised (what
+// could be read stays loaded).
 void LoadScheduleStore();
 // Writes the master list to "yotei.dat" (created or replaced whole). Raises the file error, or
 // the refusal when the file could not be read at the load.

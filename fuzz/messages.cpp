@@ -4,9 +4,7 @@
 // flushed at the end, as the quiet after the last receive does.
 //
 // Checked after every message: the three calendars hold the same lines, the list holds each
-// listable store line once, "yotei.dat" holds the store; nothing but an Exception escapes. Once a
-// message has left a store the calendars refuse (CalendarsRefuse), the rest of the input is not
-// applied.
+// listable store line once, "yotei.dat" holds the store; nothing but an Exception escapes.
 #include "client/ScheduleProtocol.h"
 #include "fuzz/support/FuzzClient.h"
 
@@ -27,8 +25,7 @@ void CheckAll() {
   FUZZ_CHECK(Items(&file) == Items(Form1->MonthlyCalendar1->SpecialDayList()));
 }
 
-// False once the store is one the calendars refuse.
-bool Take(TScheduleFramer& Framer) {
+void Take(TScheduleFramer& Framer) {
   AnsiString message;
   while (Framer.Next(message)) {
     try {
@@ -36,10 +33,8 @@ bool Take(TScheduleFramer& Framer) {
     } catch (const Exception& e) {
       Application->ShowException(e);
     }
-    if (CalendarsRefuse(*Form1->MonthlyCalendar1->SpecialDayList())) return false;
     CheckAll();
   }
-  return true;
 }
 
 }  // namespace
@@ -60,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TScheduleFramer framer;
   for (size_t at = 0; at < stream.size(); at += piece) {
     framer.Feed(AnsiString(stream.substr(at, piece)));
-    if (!Take(framer)) return 0;
+    Take(framer);
   }
   framer.Flush();
   Take(framer);

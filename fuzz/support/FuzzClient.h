@@ -10,7 +10,6 @@
 #include "client/Unit3.h"
 #include "client/Unit4.h"
 #include "client/Unit5.h"
-#include "calendar/DayList.h"
 #include "fuzz/support/FuzzGui.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/rtl/Classes.h"
@@ -47,20 +46,6 @@ inline std::vector<AnsiString> Items(const TStrings* S) {
   std::vector<AnsiString> v;
   for (int i = 0; i < S->Count(); ++i) v.push_back(S->Get(i));
   return v;
-}
-
-// Whether the calendars refuse Lines: a field of a line that must be an integer is not. They
-// raise on such a store at every change of it, and the client's steps stop half-way there (the
-// other calendars and the list not updated): a fault left to be fixed, so the targets check
-// nothing more of such a store.
-inline bool CalendarsRefuse(const TStrings& Lines) {
-  TDayListRules rules;
-  try {
-    ParseDayList(rules, Lines);
-  } catch (const Exception&) {
-    return true;
-  }
-  return false;
 }
 
 // The three calendars hold the same store, and the list holds the list line of every store line

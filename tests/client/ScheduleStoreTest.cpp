@@ -1,6 +1,7 @@
 // The schedule store: "yotei.dat", the three calendars' special-day lists and the sorted list.
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 #include "components/ProCtrls.h"
@@ -178,6 +179,94 @@ TEST_F(ClientWindows, UnreadableStoreIsNeverReplaced) {
   }
   EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(ToSystemPath(Path("yotei.dat")))), "/proc/self/mem");
   EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[年休]"});
+}
+
+// Lines with a number field the calendars cannot read: left out of the store (so the three
+// calendars and the list agree, and later changes work), reported once, and the file is kept
+// from saves, so that it keeps them.
+struct UnreadableCase {
+  const char* name;
+  std::vector<std::string> bad;  // put after the first and the second good line
+  const char* box;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+const UnreadableCase kUnreadableCases[] = {
+    {"Year", {"x,2001,04,11,,,[x]"}, "の 2 行目は日付として読めないため、読み込みませんでした"},
+    {"Month", {"2001,2001,４,11,,,[x]"}, "の 2 行目は日付として読めないため、読み込みませんでした"},
+    {"Day", {"2001,2001,04,1x,,,[x]"}, "の 2 行目は日付として読めないため、読み込みませんでした"},
+    {"Weekday", {"2001,2001,04,11,月,,[x]"}, "の 2 行目は日付として読めないため、読み込みませんでした"},
+    {"HugeYear", {"2001,9999999999,04,11,,,[x]"}, "の 2 行目は日付として読めないため、読み込みませんでした"},
+    // Short forms are read by the calendars too, though the list cannot show them.
+    {"ShortFormsTwoLines", {"4,29x,[x]", "2001,0,04,2,x,[y]"}, "の 2 行目など 2 行は日付として読めないため"},
+};
+
+class UnreadableLines : public ClientWindows, public ::testing::WithParamInterface<UnreadableCase> {
+ protected:
+  void ExpectAgreement(const std::vector<std::string>& Store) {
+    EXPECT_EQ(StoreLines(), Store);
+    EXPECT_EQ(Lines(Form1->WeeklyCalendar1->SpecialDayList()), Store);
+    EXPECT_EQ(Lines(Form1->DailyCalendar1->SpecialDayList()), Store);
+    std::vector<std::string> listed;
+    for (const std::string& l : Store) listed.push_back(Utf8(ScheduleListLineOf(Sj(l))));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(ListLines(), listed);
+  }
+};
+
+TEST_P(UnreadableLines, LeftOutOnceAndTheFileKept) {
+  const UnreadableCase& c = GetParam();
+  const std::string a = "2001,2001,04,11,,,[a]", b = "2001,2001,04,12,,,[b]", d = "2001,2001,04,13,,,[c]";
+  std::string text = a + "\r\n" + c.bad[0] + "\r\n" + b + "\r\n";
+  if (c.bad.size() > 1) text += c.bad[1] + "\r\n";
+  text += d + "\r\n";
+  const AnsiString bytes = Sj(text);
+  SaveFileBytes(Path("yotei.dat"), bytes);
+
+  ExpectBoxes(1);
+  Create();
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_NE(FBoxes.Text(0).find(Utf8(ScheduleFilePath()) + " " + c.box), std::string::npos) << FBoxes.Text(0);
+  ExpectAgreement({a, b, d});
+
+  // An add is made but not saved over the file.
+  const std::string e = "2001,2001,04,14,,,[d]";
+  AddScheduleEntry(Sj(e));
+  ExpectBoxes(1);
+  try {
+    SaveScheduleStore();
+  } catch (const Exception& x) {
+    Application->ShowException(x);
+  }
+  ASSERT_EQ(FBoxes.Boxes.size(), 2u);
+  EXPECT_NE(FBoxes.Text(1).find("は起動時に読み込めなかったため、上書きしません。"), std::string::npos) << FBoxes.Text(1);
+  EXPECT_NE(FBoxes.Text(1).find(c.box), std::string::npos) << FBoxes.Text(1);
+  ExpectAgreement({a, b, d, e});
+
+  // A removal and a relayed add keep the calendars and the list together; the relayed change's
+  // save is refused as well.
+  ASSERT_TRUE(RemoveListedEntry(0));
+  ExpectAgreement({b, d, e});
+  ExpectBoxes(1);
+  RunGuarded([] { Form1->ApplyServerMessage(Sj("1,1,,2001,2001,04,15,,,[e]")); });
+  ExpectAgreement({b, d, e, "2001,2001,04,15,,,[e]"});
+  EXPECT_EQ(LoadFileBytes(Path("yotei.dat")), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableLines, ::testing::ValuesIn(kUnreadableCases),
+                         [](const auto& Info) { return std::string(Info.param.name); });
+
+// With a NUL byte as well, the one box at the start names both.
+TEST_F(ClientWindows, UnreadableLineAndNulByteGiveOneBox) {
+  SaveFileBytes(Path("yotei.dat"), Sj("2001,2001,04,11,,,[a]\r\nx,2001,04,11,,,[x]\r\n\0002001,2001,04,12,,,[b]\r\n"s));
+  ExpectBoxes(1);
+  Create();
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_NE(FBoxes.Text(0).find("は途中に NUL 文字があり"), std::string::npos) << FBoxes.Text(0);
+  EXPECT_NE(FBoxes.Text(0).find("の 2 行目は日付として読めないため"), std::string::npos) << FBoxes.Text(0);
+  EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[a]"});
+  EXPECT_EQ(Lines(Form1->DailyCalendar1->SpecialDayList()), StoreLines());
+  EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[a]"});
 }
 
 TEST(ScheduleListLine, ParsesBackByBytePositions) {
