@@ -61,9 +61,10 @@ def xdo(*args, timeout=TIMEOUT):
                           stdout=subprocess.PIPE, text=True).stdout
 
 
-def shot(name):
+def shot(name, win="root"):
+    """A picture of the screen, or of one window."""
     if shutil.which("import"):
-        subprocess.run(["import", "-window", "root", os.path.join(OUT, name + ".png")], env=ENV,
+        subprocess.run(["import", "-window", str(win), os.path.join(OUT, name + ".png")], env=ENV,
                        timeout=TIMEOUT, check=False)
 
 
@@ -113,6 +114,14 @@ def window_named(pid, pattern):
 def click(win, place, repeat=1):
     xdo("mousemove", "--window", win, place[0], place[1])
     xdo("click", "--repeat", repeat, "--delay", 80, 1)
+
+
+def x_server_answers():
+    try:
+        xdisplay.Display().close()
+        return True
+    except Exception:  # refused, or not yet listening
+        return False
 
 
 def close_window(win):
@@ -294,6 +303,7 @@ def new_entry(name, person, text):
     xdo("type", "--delay", 20, person)
     xdo("key", "Return")
     xdo("type", "--delay", 20, text)
+    shot(f"entry-dialog-{name}", dialog)
     click(dialog, DIALOG_APPLY)
     wait_for(f"{name}'s entry dialog to close", lambda: not window_named(pid, "^予定入力$")())
 
@@ -351,6 +361,7 @@ def steps():
         number += chunk
     os.close(r)
     ENV["DISPLAY"] = os.environ["DISPLAY"] = ":" + number.decode().strip()
+    wait_for("the X server to take a connection", x_server_answers)
     log(f"Xvfb on {ENV['DISPLAY']}")
     for launcher in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"):
         if os.path.exists(launcher):
@@ -383,6 +394,7 @@ def steps():
     no_stray_windows(())
     log("three clients connected: " + ", ".join(list_lines(hub, "")))
     shot("0-connected")
+    shot("korinhub-window", hub_win)
 
     clients = list(CLIENT_X)
     t = time.monotonic()
@@ -393,6 +405,7 @@ def steps():
     log(f"step 1, A adds {alice} through its entry dialog: every store and list holds it "
         f"({time.monotonic() - t:.2f} s)")
     shot("1-added")
+    shot("main-window-A", windows["A"])
 
     t = time.monotonic()
     new_entry("B", "Bob", "Trip")
@@ -435,6 +448,7 @@ def steps():
     t = time.monotonic()
     dialog = open_modify("A", lunch)
     shot("5-modify")
+    shot("modify-dialog-A", dialog)
     xdo("windowfocus", "--sync", dialog)
     xdo("key", "Escape")
     wait_for("A's modify dialog to close", lambda: not window_named(procs["A"].pid, "^予定修正$")())
@@ -478,6 +492,7 @@ def steps():
         if "サーバーエラーです。クローズします" not in texts:
             raise Failure(f"{name}'s box shows {texts}")
     shot("8-server-closed")
+    shot("server-closed-box-A", window_named(procs["A"].pid, "^ｴﾗｰ$")())
     for name in clients:
         box = window_named(procs[name].pid, "^ｴﾗｰ$")()
         xdo("windowfocus", "--sync", box)
@@ -498,7 +513,8 @@ def steps():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    shutil.rmtree(OUT, ignore_errors=True)
+    os.makedirs(OUT)
     try:
         steps()
         log("passed")
