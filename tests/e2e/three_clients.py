@@ -18,7 +18,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
-from Xlib import X, display as xdisplay, protocol  # noqa: E402
+from Xlib import X, display as xdisplay, error as xerror, protocol  # noqa: E402
 
 BIN, OUT = sys.argv[1], sys.argv[2]
 PORT = 901  # Korinhub's own default; the namespace makes it the test's own
@@ -127,13 +127,18 @@ def x_server_answers():
 def close_window(win):
     """What a window manager does when the user clicks a window's close box."""
     d = xdisplay.Display()
-    w = d.create_resource_object("window", win)
-    protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=w, client_type=protocols,
-                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    w.send_event(event, event_mask=X.NoEventMask)
-    d.flush()
-    d.close()
+    try:
+        w = d.create_resource_object("window", win)
+        protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=w, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        caught = xerror.CatchError()
+        w.send_event(event, event_mask=X.NoEventMask, onerror=caught)
+        d.sync()
+        if caught.get_error():
+            raise Failure(f"the close request to window {win} failed: {caught.get_error()}")
+    finally:
+        d.close()
 
 
 # --- what the windows show, through the accessibility bus -------------------------------------
@@ -199,6 +204,20 @@ def list_line_place(pid, text):
             r = item.get_extents(Atspi.CoordType.SCREEN)
             return r.x + min(40, r.width // 2), r.y + r.height // 2
     raise Failure(f"no list line {text!r}")
+
+
+def button_place(pid, caption, text):
+    """Screen place of the middle of the button `text` in the window `caption`, or None."""
+    app = application(pid)
+    for i in range(app.get_child_count() if app else 0):
+        win = app.get_child_at_index(i)
+        if win is None or win.get_name() != caption:
+            continue
+        button = descendant(win, lambda a: a.get_role() == Atspi.Role.PUSH_BUTTON and a.get_name() == text)
+        if button is not None:
+            r = button.get_extents(Atspi.CoordType.SCREEN)
+            return r.x + r.width // 2, r.y + r.height // 2
+    return None
 
 
 def texts_of(pid, caption):
@@ -347,11 +366,13 @@ def steps():
     global windows
     log(f"programs from {BIN}, output in {OUT}")
 
-    # A display of its own: Xvfb picks a free one and tells it on a pipe.
+    # A display of its own: Xvfb picks a free one and tells it on a pipe, which stays open (a
+    # server that regenerates writes to it again). -noreset: it never regenerates when its last
+    # client leaves, which would close every window between two steps.
     r, w = os.pipe()
     xvfb_log = open(os.path.join(OUT, "xvfb.log"), "w")
     procs["xvfb"] = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "2300x480x24",
-                                      "-nolisten", "tcp"], pass_fds=(w,), stderr=xvfb_log)
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stderr=xvfb_log)
     os.close(w)
     number = b""
     while not number.endswith(b"\n"):
@@ -359,7 +380,6 @@ def steps():
         if not chunk:
             raise Failure("Xvfb did not start (see xvfb.log)")
         number += chunk
-    os.close(r)
     ENV["DISPLAY"] = os.environ["DISPLAY"] = ":" + number.decode().strip()
     wait_for("the X server to take a connection", x_server_answers)
     log(f"Xvfb on {ENV['DISPLAY']}")
@@ -481,7 +501,8 @@ def steps():
 
     # Korinhub closed: every client reports the server's close and ends through its close path.
     t = time.monotonic()
-    close_window(hub_win)
+    # Found again: the window Korinhub showed at its start may have been made anew since.
+    close_window(wait_for("Korinhub's window", window_named(hub, "^Korinta用サーバ$")))
     wait_for("Korinhub to end", lambda: procs["hub"].poll() is not None)
     if procs["hub"].returncode != 0:
         raise Failure(f"Korinhub ended with {procs['hub'].returncode}")
@@ -493,11 +514,10 @@ def steps():
             raise Failure(f"{name}'s box shows {texts}")
     shot("8-server-closed")
     shot("server-closed-box-A", window_named(procs["A"].pid, "^ｴﾗｰ$")())
+    # One box after the other: a program whose box closes may take the keyboard focus.
     for name in clients:
-        box = window_named(procs[name].pid, "^ｴﾗｰ$")()
-        xdo("windowfocus", "--sync", box)
-        xdo("key", "Return")
-    for name in clients:
+        xdo("mousemove", *wait_for(f"{name}'s OK button", lambda: button_place(procs[name].pid, "ｴﾗｰ", "OK")))
+        xdo("click", 1)
         wait_for(f"{name} to end", lambda: procs[name].poll() is not None)
         if procs[name].returncode != 0:
             raise Failure(f"{name} ended with {procs[name].returncode}")
@@ -531,7 +551,7 @@ def main():
                 except ProcessLookupError:
                     pass
             elif p.poll() is None:
-                p.kill()
+                p.terminate() if name == "xvfb" else p.kill()
             p.wait()
 
 
