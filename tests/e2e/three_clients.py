@@ -169,20 +169,36 @@ def descendant(acc, pred):
     return None
 
 
-def main_list(pid, caption):
-    """The first list of the window whose caption begins with `caption`, or None. (Korinhub's
-    window is asked with "": its accessible name does not stay its caption.)"""
+def windows_of(pid, caption):
+    """The windows of the program whose caption begins with `caption`. (Korinhub's window is
+    asked with "": its accessible name does not stay its caption.)"""
+    app = application(pid)
+    for i in range(app.get_child_count() if app else 0):
+        win = app.get_child_at_index(i)
+        if win is not None and win.get_name().startswith(caption):
+            yield win
+
+
+def find(pid, caption, pred):
+    """The first object of a window captioned `caption…` for which `pred` holds, or None."""
     try:
-        app = application(pid)
-        if app is None:
-            return None
-        for i in range(app.get_child_count()):
-            win = app.get_child_at_index(i)
-            if win is not None and win.get_name().startswith(caption):
-                return descendant(win, lambda a: a.get_role() == Atspi.Role.LIST)
-    except GLib.Error:
-        return None
+        for win in windows_of(pid, caption):
+            found = descendant(win, pred)
+            if found is not None:
+                return found
+    except GLib.Error:  # the program went away while it was asked
+        pass
     return None
+
+
+def middle(acc, at_most=None):
+    """Screen place of the middle of `acc` (at most `at_most` pixels from its left)."""
+    r = acc.get_extents(Atspi.CoordType.SCREEN)
+    return r.x + min(r.width // 2, at_most or r.width), r.y + r.height // 2
+
+
+def main_list(pid, caption):
+    return find(pid, caption, lambda a: a.get_role() == Atspi.Role.LIST)
 
 
 def list_lines(pid, caption="Korinta"):
@@ -196,33 +212,29 @@ def list_lines(pid, caption="Korinta"):
 
 
 def list_line_place(pid, text):
-    """Screen place of the middle of the list line `text`."""
+    """Screen place of the list line `text`, a little inside its left end."""
     lst = main_list(pid, "Korinta")
     for j in range(lst.get_child_count()):
         item = lst.get_child_at_index(j)
         if item.get_name() == text:
-            r = item.get_extents(Atspi.CoordType.SCREEN)
-            return r.x + min(40, r.width // 2), r.y + r.height // 2
+            return middle(item, at_most=40)
     raise Failure(f"no list line {text!r}")
 
 
 def button_place(pid, caption, text):
-    """Screen place of the middle of the button `text` in the window `caption`, or None."""
-    app = application(pid)
-    for i in range(app.get_child_count() if app else 0):
-        win = app.get_child_at_index(i)
-        if win is None or win.get_name() != caption:
-            continue
-        button = descendant(win, lambda a: a.get_role() == Atspi.Role.PUSH_BUTTON and a.get_name() == text)
-        if button is not None:
-            r = button.get_extents(Atspi.CoordType.SCREEN)
-            return r.x + r.width // 2, r.y + r.height // 2
-    return None
+    button = find(pid, caption, lambda a: a.get_role() == Atspi.Role.PUSH_BUTTON and a.get_name() == text)
+    return middle(button) if button is not None else None
+
+
+def text_box(pid, caption, text):
+    """Screen place of the text box of the window `caption…` that holds `text`, or None."""
+    box = find(pid, caption, lambda a: a.get_role() in (Atspi.Role.ENTRY, Atspi.Role.TEXT)
+               and Atspi.Text.get_text(a, 0, -1) == text)
+    return middle(box) if box is not None else None
 
 
 def texts_of(pid, caption):
-    """Every name shown in the window captioned `caption` (labels, buttons)."""
-    app = application(pid)
+    """Every name shown in the windows captioned `caption…` (labels, buttons)."""
     names = []
 
     def walk(a):
@@ -232,10 +244,8 @@ def texts_of(pid, caption):
             c = a.get_child_at_index(i)
             if c is not None:
                 walk(c)
-    for i in range(app.get_child_count() if app else 0):
-        win = app.get_child_at_index(i)
-        if win is not None and win.get_name() == caption:
-            walk(win)
+    for win in windows_of(pid, caption):
+        walk(win)
     return names
 
 
@@ -334,20 +344,6 @@ def open_modify(name, entry):
     xdo("click", "--repeat", 2, "--delay", 80, 1)
     return wait_for(f"{name}'s modify dialog", window_named(procs[name].pid, "^予定修正$"))
 
-
-def text_box(pid, caption, text):
-    """Screen place of the text box of the window `caption` that holds `text`."""
-    app = application(pid)
-    for i in range(app.get_child_count() if app else 0):
-        win = app.get_child_at_index(i)
-        if win is None or win.get_name() != caption:
-            continue
-        box = descendant(win, lambda a: a.get_role() in (Atspi.Role.ENTRY, Atspi.Role.TEXT)
-                         and Atspi.Text.get_text(a, 0, -1) == text)
-        if box is not None:
-            r = box.get_extents(Atspi.CoordType.SCREEN)
-            return r.x + r.width // 2, r.y + r.height // 2
-    return None
 
 
 def sent_entry(old, person_text):
