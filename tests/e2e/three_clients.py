@@ -112,7 +112,8 @@ def window_named(pid, pattern):
 
 
 def click(win, place, repeat=1):
-    xdo("mousemove", "--window", win, place[0], place[1])
+    """Clicks at `place` of window `win`, or of the screen when `win` is None."""
+    xdo("mousemove", *(("--window", win) if win else ()), place[0], place[1])
     xdo("click", "--repeat", repeat, "--delay", 80, 1)
 
 
@@ -290,12 +291,12 @@ def list_line_of(entry):
     return f"{f[0]}年{f[2]}月{f[3]}日{f[6]}"
 
 
-def no_stray_windows(expected):
-    """Every client shows only its main window (and the windows a step expects)."""
+def no_stray_windows():
+    """Every client shows only its main window."""
     for name, pid in live_clients().items():
         for w in visible_windows(pid):
             caption = window_name(w)
-            if not caption.startswith("Korinta") and caption not in expected:
+            if not caption.startswith("Korinta"):
                 raise Failure(f"{name} shows an unexpected window {caption!r}: "
                               f"{texts_of(pid, caption)}")
 
@@ -304,24 +305,25 @@ def live_clients():
     return {n: p.pid for n, p in procs.items() if n != "hub" and p.poll() is None}
 
 
-def all_show(entries, clients, lists=None):
-    """Every client's "yotei.dat" holds `entries` and its list shows them (or `lists[name]`)."""
+def all_show(entries, clients):
+    """Every client's "yotei.dat" holds `entries` and its list shows them, sorted."""
     want = sorted(list_line_of(e) for e in entries)
 
     def cond():
-        for name in clients:
-            if store(name) != entries:
-                return False
-            shown = lists.get(name, want) if lists else want
-            if list_lines(procs[name].pid) != shown:
-                return False
-        return True
+        return all(store(name) == entries and list_lines(procs[name].pid) == want for name in clients)
     try:
         wait_for(f"every store to hold {entries} and every list to show them", cond)
     except Failure:
         for name in clients:
             log(f"  {name}: store {store(name)}, list {list_lines(procs[name].pid)}")
         raise
+
+
+def settled(started, message, entries, clients):
+    """The end of a step: every store and list as expected, no stray window, the step logged."""
+    all_show(entries, clients)
+    no_stray_windows()
+    log(f"{message} ({time.monotonic() - started:.2f} s)")
 
 
 def new_entry(name, person, text):
@@ -339,9 +341,7 @@ def new_entry(name, person, text):
 
 def open_modify(name, entry):
     """A double click on the entry's list line opens the modify dialog."""
-    x, y = list_line_place(procs[name].pid, list_line_of(entry))
-    xdo("mousemove", x, y)
-    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    click(None, list_line_place(procs[name].pid, list_line_of(entry)), repeat=2)
     return wait_for(f"{name}'s modify dialog", window_named(procs[name].pid, "^予定修正$"))
 
 
@@ -407,7 +407,7 @@ def steps():
     wait_for("Korinhub to list three clients", lambda: len(list_lines(hub, "") or []) == 3)
     for name in CLIENT_X:
         wait_for(f"{name}'s list on the accessibility bus", lambda: list_lines(procs[name].pid) == [])
-    no_stray_windows(())
+    no_stray_windows()
     log("three clients connected: " + ", ".join(list_lines(hub, "")))
     shot("0-connected")
     shot("korinhub-window", hub_win)
@@ -416,48 +416,37 @@ def steps():
     t = time.monotonic()
     new_entry("A", "Alice", "Meeting")
     alice = sent_entry([], "AliceMeeting")
-    all_show([alice], clients)
-    no_stray_windows(())
-    log(f"step 1, A adds {alice} through its entry dialog: every store and list holds it "
-        f"({time.monotonic() - t:.2f} s)")
+    settled(t, f"step 1, A adds {alice} through its entry dialog: every store and list holds it",
+            [alice], clients)
     shot("1-added")
     shot("main-window-A", windows["A"])
 
     t = time.monotonic()
     new_entry("B", "Bob", "Trip")
     bob = sent_entry([alice], "BobTrip")
-    all_show([alice, bob], clients)
-    no_stray_windows(())
-    log(f"step 2, B adds {bob}: every store holds both in arrival order, every list sorted "
-        f"({time.monotonic() - t:.2f} s)")
+    settled(t, f"step 2, B adds {bob}: every store holds both in arrival order, every list sorted",
+            [alice, bob], clients)
     shot("2-added")
 
     t = time.monotonic()
-    x, y = list_line_place(procs["C"].pid, list_line_of(bob))
-    xdo("mousemove", x, y)
-    xdo("click", 1)
+    click(None, list_line_place(procs["C"].pid, list_line_of(bob)))
     click(windows["C"], TOOLBAR_DELETE)
-    all_show([alice], clients)
-    no_stray_windows(())
-    log(f"step 3, C selects {list_line_of(bob)} and presses delete: gone everywhere "
-        f"({time.monotonic() - t:.2f} s)")
+    settled(t, f"step 3, C selects {list_line_of(bob)} and presses delete: gone everywhere",
+            [alice], clients)
     shot("3-deleted")
 
     # Modify and apply: the old entry's delete goes out first, the new entry once it came back.
     t = time.monotonic()
     dialog = open_modify("B", alice)
     edit = wait_for("the modify dialog's text box", lambda: text_box(procs["B"].pid, "予定修正", "AliceMeeting"))
-    xdo("mousemove", *edit)
-    xdo("click", 1)
+    click(None, edit)
     xdo("key", "ctrl+a")
     xdo("type", "--delay", 20, "AliceLunch")
     click(dialog, DIALOG_APPLY)
     wait_for("B's modify dialog to close", lambda: not window_named(procs["B"].pid, "^予定修正$")())
     lunch = alice.replace("[AliceMeeting]", "[AliceLunch]")
-    all_show([lunch], clients)
-    no_stray_windows(())
-    log(f"step 4, B modifies {list_line_of(alice)} into {list_line_of(lunch)} and applies: "
-        f"every store and list holds the new entry only ({time.monotonic() - t:.2f} s)")
+    settled(t, f"step 4, B modifies {list_line_of(alice)} into {list_line_of(lunch)} and applies: "
+            "every store and list holds the new entry only", [lunch], clients)
     shot("4-modified")
 
     # Modify and Esc: nothing is sent and nothing changes anywhere.
@@ -468,10 +457,8 @@ def steps():
     xdo("windowfocus", "--sync", dialog)
     xdo("key", "Escape")
     wait_for("A's modify dialog to close", lambda: not window_named(procs["A"].pid, "^予定修正$")())
-    all_show([lunch], clients)
-    no_stray_windows(())
-    log(f"step 5, A opens {list_line_of(lunch)} for modifying and presses Esc: every store and "
-        f"list keeps it ({time.monotonic() - t:.2f} s)")
+    settled(t, f"step 5, A opens {list_line_of(lunch)} for modifying and presses Esc: every store "
+            "and list keeps it", [lunch], clients)
     alice = lunch
 
     t = time.monotonic()
@@ -487,12 +474,10 @@ def steps():
     t = time.monotonic()
     new_entry("C", "Carol", "Visit")
     carol = sent_entry([alice], "CarolVisit")
-    all_show([alice, carol], clients)
+    settled(t, f"step 7, C adds {carol}: A and C hold both; B's store stayed as it left it",
+            [alice, carol], clients)
     if store("B") != [alice]:
         raise Failure(f"B's store changed after it left: {store('B')}")
-    no_stray_windows(())
-    log(f"step 7, C adds {carol}: A and C hold both; B's store stayed as it left it "
-        f"({time.monotonic() - t:.2f} s)")
     shot("7-two-left")
 
     # Korinhub closed: every client reports the server's close and ends through its close path.
@@ -512,8 +497,7 @@ def steps():
     shot("server-closed-box-A", window_named(procs["A"].pid, "^ｴﾗｰ$")())
     # One box after the other: a program whose box closes may take the keyboard focus.
     for name in clients:
-        xdo("mousemove", *wait_for(f"{name}'s OK button", lambda: button_place(procs[name].pid, "ｴﾗｰ", "OK")))
-        xdo("click", 1)
+        click(None, wait_for(f"{name}'s OK button", lambda: button_place(procs[name].pid, "ｴﾗｰ", "OK")))
         wait_for(f"{name} to end", lambda: procs[name].poll() is not None)
         if procs[name].returncode != 0:
             raise Failure(f"{name} ended with {procs[name].returncode}")
