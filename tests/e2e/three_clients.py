@@ -113,8 +113,10 @@ def window_named(pid, pattern):
 
 def click(win, place, repeat=1):
     """Clicks at `place` of window `win`, or of the screen when `win` is None."""
-    xdo("mousemove", *(("--window", win) if win else ()), place[0], place[1])
-    xdo("click", "--repeat", repeat, "--delay", 80, 1)
+    # One xdotool run, one connection: the move is done before the press (requests from two
+    # connections may reach the server in either order).
+    xdo("mousemove", *(("--window", win) if win else ()), place[0], place[1],
+        "click", "--repeat", repeat, "--delay", 80, 1)
 
 
 def x_server_answers():
@@ -331,9 +333,8 @@ def new_entry(name, person, text):
     click(win, MONTH_DAY[name], repeat=2)
     dialog = wait_for(f"{name}'s entry dialog", window_named(pid, "^予定入力$"))
     xdo("windowfocus", "--sync", dialog)
-    xdo("type", "--delay", 20, person)
-    xdo("key", "Return")
-    xdo("type", "--delay", 20, text)
+    xdo("type", "--delay", 20, person)  # "type" takes the rest of its command line
+    xdo("key", "Return", "type", "--delay", 20, text)
     shot(f"entry-dialog-{name}", dialog)
     click(dialog, DIALOG_APPLY)
     wait_for(f"{name}'s entry dialog to close", lambda: not window_named(pid, "^予定入力$")())
@@ -439,9 +440,7 @@ def steps():
     t = time.monotonic()
     dialog = open_modify("B", alice)
     edit = wait_for("the modify dialog's text box", lambda: text_box(procs["B"].pid, "予定修正", "AliceMeeting"))
-    click(None, edit)
-    xdo("key", "ctrl+a")
-    xdo("type", "--delay", 20, "AliceLunch")
+    xdo("mousemove", *edit, "click", 1, "key", "ctrl+a", "type", "--delay", 20, "AliceLunch")
     click(dialog, DIALOG_APPLY)
     wait_for("B's modify dialog to close", lambda: not window_named(procs["B"].pid, "^予定修正$")())
     lunch = alice.replace("[AliceMeeting]", "[AliceLunch]")
