@@ -3,7 +3,7 @@
 
 Input goes through the X server (xdotool); what the windows show is read through the
 accessibility bus; every step waits for its outcome, never for a fixed time. Started by run.sh
-inside a network namespace and a session bus of its own.
+inside namespaces and a session bus of its own.
 
     three_clients.py <folder of the built programs> <output folder>
 """
