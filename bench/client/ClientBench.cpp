@@ -53,12 +53,7 @@ void ProcessUntil(const bool& Flag) {
 }
 
 void BM_AddEntry(benchmark::State& state) {
-  RegisterClientClasses();
-  SetMessageBoxHook([](const TMessageBoxRequest&) { return mrOk; });
-  Folder folder(static_cast<int>(state.range(0)));
-  MakeWindows();
-  Form1->Show();
-  QCoreApplication::processEvents();
+  ShownClient client(static_cast<int>(state.range(0)));
   const AnsiString entry = Utf8ToSjis("2004,2004,06,15,,,[山田年休]");
   // Each run adds one more entry: the store grows by the number of runs, a small part of it.
   // The counters split each run into the calendars' and the list's part and the save.
@@ -76,7 +71,6 @@ void BM_AddEntry(benchmark::State& state) {
   state.counters["entries"] = Form1->MonthlyCalendar1->SpecialDayList()->Count();
   state.counters["add_ms"] = benchmark::Counter(listMs, benchmark::Counter::kAvgIterations);
   state.counters["save_ms"] = benchmark::Counter(saveMs, benchmark::Counter::kAvgIterations);
-  FreeWindows();
 }
 BENCHMARK(BM_AddEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

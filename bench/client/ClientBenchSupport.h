@@ -13,6 +13,7 @@
 #include "client/Unit3.h"
 #include "client/Unit4.h"
 #include "client/Unit5.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/rtl/Sjis.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -84,5 +85,22 @@ inline void FreeWindows() {
   Form5 = nullptr;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// A local-mode program with Count stored entries, its main window shown and every box answered
+// OK; the windows are freed at the end.
+class ShownClient {
+ public:
+  explicit ShownClient(int Count) : FFolder(Count) {
+    RegisterClientClasses();
+    SetMessageBoxHook([](const TMessageBoxRequest&) { return mrOk; });
+    MakeWindows();
+    Form1->Show();
+    QCoreApplication::processEvents();
+  }
+  ~ShownClient() { FreeWindows(); }
+
+ private:
+  Folder FFolder;
+};
 
 }  // namespace client_bench

@@ -27,12 +27,7 @@ using namespace korinta;
 using namespace client_bench;
 
 void BM_RelayedAddAndOrigin(benchmark::State& state) {
-  RegisterClientClasses();
-  SetMessageBoxHook([](const TMessageBoxRequest&) { return mrOk; });
-  Folder folder(static_cast<int>(state.range(0)));
-  MakeWindows();
-  Form1->Show();
-  QCoreApplication::processEvents();
+  ShownClient client(static_cast<int>(state.range(0)));
   const AnsiString add = Utf8ToSjis("1,1,,2004,2004,06,15,,,[山田年休]");
   const AnsiString origin = "2,192.168.0.5";
   // Each run adds one more entry: the store grows by the number of runs, a small part of it.
@@ -41,7 +36,6 @@ void BM_RelayedAddAndOrigin(benchmark::State& state) {
     Form1->ApplyServerMessage(origin);
   }
   state.counters["entries"] = Form1->MonthlyCalendar1->SpecialDayList()->Count();
-  FreeWindows();
 }
 BENCHMARK(BM_RelayedAddAndOrigin)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
