@@ -1,5 +1,6 @@
 // The main window's side of the schedule protocol: the connection's four events, the received
 // bytes cut into whole messages and applied to the store, and the order of the requests sent.
+#include <chrono>
 #include <vector>
 
 #include "client/ScheduleProtocol.h"
@@ -35,18 +36,32 @@ AnsiString RelayedEntry(const TFields& F) {
   return F(5) + "," + F(5) + "," + F(6) + "," + F(7) + ",," + F(8) + F(9) + "," + F(10);
 }
 
-// The quiet after which a held tail counts as ended.
+// A relayed add carries its bracketed text in field 10; a text that does not end in its "]" (cut,
+// or ended early by a byte the comma-text rule ends a field at) never reaches the store.
+AnsiString CheckedRelayedEntry(const TFields& F) {
+  const AnsiString entry = RelayedEntry(F);
+  if (!BracketTextIsWhole(F(10))) throw Exception("受信した予定データが壊れています。"_sj);
+  return entry;
+}
+
+// Nothing waiting to be read for this long: the held tail counts as ended.
 constexpr unsigned kFramerQuietMs = 100;
+// Nothing received for this long: a request still in pieces will not be completed.
+constexpr auto kPieceQuiet = std::chrono::milliseconds(1000);
 
 }  // namespace
 
 void TForm1::TCPClient1Connect(TObject*, TSocket Socket) {
+  FRequestsWhileConnecting = 0;
   StatusBar1->Panels()->Items(0)->SetText(TCPClient1->PeerAddress(Socket) + "-" + TCPClient1->LocalPort(Socket) +
                                           "にログインしました。"_sj);
 }
 
-void TForm1::TCPClient1Data(TObject*, TSocket) {
+void TForm1::TCPClient1Data(TObject*, TSocket) { ReceiveServerBytes(); }
+
+void TForm1::ReceiveServerBytes() {
   const AnsiString bytes = TCPClient1->ReceiveText();
+  if (!bytes.empty()) FLastReceive = std::chrono::steady_clock::now();
   FFramer.Feed(bytes);
   if (!FFramerTimer) {
     FFramerTimer = new TTimer(this);
@@ -56,20 +71,63 @@ void TForm1::TCPClient1Data(TObject*, TSocket) {
   }
   // Every receive starts the quiet anew.
   FFramerTimer->SetEnabled(false);
-  if (FFramer.HasPending()) FFramerTimer->SetEnabled(true);
   TakeFramedMessages();
 }
 
 void TForm1::FramerTimerTimer(TObject*) {
   FFramerTimer->SetEnabled(false);
+  // Bytes still waiting (the time went into applying what came before): no quiet yet.
+  if (TCPClient1->ReceiveLength() > 0) {
+    ReceiveServerBytes();
+    return;
+  }
   FFramer.Flush();
+  if (std::chrono::steady_clock::now() - FLastReceive >= kPieceQuiet) {
+    AnsiString message;
+    while (FFramer.Next(message)) FJoiner.Take(message);
+    // What plainly lacks its end will not get it now.
+    const AnsiString held = FFramer.TakeHeld();
+    if (held.size() >= 2 && held[0] == '1' && held[1] == ',') FJoiner.Take(held);
+    FJoiner.GiveUp();
+  }
   TakeFramedMessages();
 }
 
 void TForm1::TakeFramedMessages() {
   AnsiString message;
+  while (FFramer.Next(message)) FJoiner.Take(message);
   // Each message on its own: a failing one is reported and the next is still applied.
-  while (FFramer.Next(message)) RunGuarded([this, &message] { ApplyServerMessage(message); });
+  TServerMessage m;
+  while (FJoiner.Next(m)) {
+    if (m.Kind == TServerMessage::smApply)
+      ApplyReceivedMessage(m.Text);
+    else
+      StatusBar1->Panels()->Items(0)->SetText(
+          (m.Sender.empty() ? AnsiString() : m.Sender + "からの"_sj) +
+          (m.Kind == TServerMessage::smTooLong ? "予定データが長すぎるため、反映しませんでした。"_sj
+                                               : "予定データが途中で切れていたため、反映しませんでした。"_sj));
+  }
+  if (FFramerTimer && (FFramer.HasPending() || FJoiner.HasPending())) FFramerTimer->SetEnabled(true);
+}
+
+void TForm1::ApplyReceivedMessage(const AnsiString& Message) {
+  try {
+    ApplyServerMessage(Message);
+  } catch (const std::exception& e) {
+    // One box at a time: failures while it is open are counted and told when it closes.
+    if (FReceiveBoxOpen) {
+      ++FUnshownFailures;
+      return;
+    }
+    FReceiveBoxOpen = true;
+    HandleException(e);
+    FReceiveBoxOpen = false;
+    if (FUnshownFailures > 0) {
+      StatusBar1->Panels()->Items(0)->SetText(
+          Format("ほかに%d件の受信データを反映できませんでした。"_sj, FUnshownFailures));
+      FUnshownFailures = 0;
+    }
+  }
 }
 
 void TForm1::ApplyServerMessage(const AnsiString& Message) {
@@ -90,7 +148,7 @@ void TForm1::ApplyServerMessage(const AnsiString& Message) {
     try {
       const AnsiString& kind = f(2);
       if (kind == "1") {
-        AddScheduleEntry(RelayedEntry(f));
+        AddScheduleEntry(CheckedRelayedEntry(f));
       } else if (kind == "2") {
         // The entry the request carries goes, wherever it stands in this client's list.
         if (StrToInt(f(3)) != -1) RemoveStoredEntry(RelayedEntry(f));
@@ -108,6 +166,8 @@ void TForm1::ApplyServerMessage(const AnsiString& Message) {
 }
 
 void TForm1::SendRequest(const AnsiString& Request) {
+  // While the connection is being made the socket keeps it and sends it once it stands.
+  if (TCPClient1->SocketState() == ssConnecting) ++FRequestsWhileConnecting;
   if (!FAwaitedRelay.empty()) {
     FQueuedRequests.push_back(Request);
     return;
@@ -116,6 +176,7 @@ void TForm1::SendRequest(const AnsiString& Request) {
 }
 
 void TForm1::SendRequestsInTurn(const AnsiString& First, const AnsiString& Second) {
+  if (TCPClient1->SocketState() == ssConnecting) FRequestsWhileConnecting += 2;
   if (!FAwaitedRelay.empty()) {
     FQueuedRequests.push_back(First);
     FQueuedRequests.push_back(Second);
@@ -130,6 +191,10 @@ void TForm1::TCPClient1Error(TObject*, int, const AnsiString&) {
   // A failure while the path's boxes or the settings dialog are open adds nothing.
   if (FConnectionEnding) return;
   FConnectionEnding = true;
+  // Requests made while the connection was being made never left: say so behind the boxes.
+  if (FRequestsWhileConnecting > 0)
+    StatusBar1->Panels()->Items(0)->SetText(
+        Format("接続できなかったため、予定%d件を送信できませんでした。"_sj, FRequestsWhileConnecting));
   try {
     MessageDlg("接続が確立されませんでした"_sj, mtError, {mbOK}, 0);
     Form5->ShowModal();

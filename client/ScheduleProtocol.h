@@ -6,9 +6,10 @@
 // The server takes each receive of at most 1024 bytes as one request and sends to every client
 // "1," + request, then "2," + the sender's dotted address. Nothing delimits messages on the wire.
 #include <cstddef>
-#include <cstdint>
 #include <deque>
+#include <map>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -29,33 +30,39 @@ AnsiString DeleteEntryRequest(int Position, const AnsiString& Entry);
 // a 10-digit position: 13 bytes + the entry.
 bool EntryRequestsFit(const AnsiString& Entry);
 
+// The longest bare request head (kind, position, year, year, month, day, weekday and week, each
+// of at most kMaxHeadField bytes and its comma, then "[") and a relayed one ("1," before it).
+inline constexpr std::size_t kMaxHeadField = 11;
+// How far past a possible message start the framer may have to look to know whether one starts.
+inline constexpr std::size_t kStartLookahead = 128;
+// The most the framer holds for one message still on the way.
+inline constexpr std::size_t kMaxHeldBytes = kMaxMessageBytes + kStartLookahead;
+// The longest request the client joins from the pieces of one sender.
+inline constexpr std::size_t kMaxJoinedRequestBytes = 16 * 1024;
+
 // Cuts the bytes of successive receives into the server's messages, each delivered once and
 // whole, however the receives split or join them.
 //
-// Every message starts with "1," or "2," (a digit 1 or 2 followed by a comma); a message ends
-// where the next one starts:
-// - "1," + a request of the shape: a kind digit, a position (digits with an optional sign, or
-//   empty), year, year, month and day (digits), weekday and week (digits or empty), each field
-//   of at most 10 digits followed by its comma, then a text that begins with "[". The text holds
-//   no comma, so the first comma after its "[" is the comma of the next message's start, and the
-//   message ends just before that start's digit.
-// - "2," + an address of digits and dots: the address runs up to the first comma; its last
-//   digit before that comma is the next message's start. Any other byte after the address
-//   makes the message garbage.
-// - Anything else (a request that breaks that shape, bytes that start no message) is garbage:
-//   it runs to the next digit 1 or 2 that stands before a comma, at the earliest one byte on.
-//   Every message start is one, so garbage never swallows a well-formed message after it; it
-//   is delivered as it stands for the handler to report.
-// No message is longer than kMaxMessageBytes: a held tail that grows past that length without
-// its end is delivered cut there. Every byte fed comes out in exactly one message, in order.
+// The server sends "1," + whatever one receive from a client held (up to 1024 bytes: a request,
+// two of them, or a piece of one), then "2," + that client's dotted address. A message ends where
+// the next one plainly starts:
+// - "1," + a relayed request head: a kind digit, then seven fields (position, year, year, month,
+//   day, weekday, week) of at most kMaxHeadField printable bytes other than , . [ ] and ", each
+//   followed by its comma, then "[". A bare request head (the second request of one receive) has
+//   one field less, so it starts nothing: it stays in the message.
+// - "2," + an address of four dotted groups of one to three digits; where a comma follows, the
+//   address's last digit is the next message's kind. "2," with no address starts a message when
+//   one of those starts follows at once.
+// Bytes before the first start, or a message that starts with neither, come out as they stand
+// for the handler to report. No message is longer than kMaxMessageBytes: one that finds no start
+// within that length is cut there. Every byte fed comes out in exactly one message, in order.
 //
-// The end of the last message in the buffer is known only from the bytes that follow it; until
-// then it is held (HasPending). The owner calls Flush after a short quiet to deliver it when it
-// can be whole: a request whose text ends in "]" (a digit after that "]" stays held as the next
-// start), an address of four groups of digits or none, or bytes already known to be garbage.
-// A tail that plainly lacks its end (a lone "1" or "2", a request before its closing "]", a part
-// of an address) stays held for the bytes still on the way rather than being applied cut; it is
-// bounded like every message.
+// Whether a start follows the last message is known only from the bytes after it; until then it
+// is held (HasPending). The owner calls Flush once nothing is left to read for a short while, to
+// deliver what can be whole: a relayed message whose requests all end in "]" (a kind digit after
+// the "]" stays held as a possible start), a whole address or none, bytes of no message. A tail
+// that plainly lacks its end (a lone "1" or "2", a request before its "]", a part of an address)
+// stays held for the bytes still on the way, bounded by kMaxHeldBytes; TakeHeld gives it up.
 class TScheduleFramer {
  public:
   // Takes the bytes of one receive (any number, also none).
@@ -68,12 +75,12 @@ class TScheduleFramer {
   void Flush();
   // Whether a tail waits for following bytes (or for Flush).
   bool HasPending() const { return FHeld.size() > FStart; }
-  // Bytes held for the tail: never more than kMaxMessageBytes.
+  // Bytes held for the tail: never more than kMaxHeldBytes.
   std::size_t PendingSize() const { return FHeld.size() - FStart; }
+  // Gives up the held tail and returns it (empty when none).
+  AnsiString TakeHeld();
 
  private:
-  enum class TPhase { Start, Request, Origin, Garbage };
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   void Frame();
   // Finds the end of the message at FStart within the held bytes; false when it is not known yet.
   bool FindEnd(std::size_t& End);
@@ -81,18 +88,62 @@ class TScheduleFramer {
   bool FindWholeTail(std::size_t& End) const;
   void Deliver(std::size_t End);
 
-  AnsiString FHeld;              // bytes not yet delivered start at FStart
+  AnsiString FHeld;       // bytes not yet delivered start at FStart
   std::size_t FStart = 0;
-  TPhase FPhase = TPhase::Start;
-  std::size_t FScan = 0;         // next byte to look at for the message at FStart
-  std::size_t FBracket = kNone;  // where the text of a request begins, once found
+  std::size_t FScan = 0;  // the next possible start to look at for the message at FStart
   std::deque<AnsiString> FReady;
 };
 
-// Feeds Data to a framer in pieces chosen from Data itself, with flushes between some of them,
-// and checks that the messages and the held tail give back every byte in order, that no message
-// is empty and that neither a message nor the tail is longer than kMaxMessageBytes; aborts when
-// they don't. Returns 0. Shaped for a fuzzing driver.
-int FuzzScheduleFramer(const std::uint8_t* Data, std::size_t Size);
+// What the client does with one framed message, in order: apply a message, or report a request
+// it dropped.
+struct TServerMessage {
+  enum TKind { smApply, smCut, smTooLong };
+  TKind Kind = smApply;
+  AnsiString Text;    // smApply: the message ("1," + one request, "2," + address, anything else)
+  AnsiString Sender;  // smCut, smTooLong: the sender's address, empty when not known
+};
+
+// Splits each relayed message into its requests and joins the pieces of a request that the
+// server relayed cut, sender by sender, so that every request is applied once and whole.
+//
+// A relayed message whose requests are all whole gives "1," + each request at once, in order. A
+// piece (a message that starts inside a request, or whose last request lacks its "]", or ends in
+// a lone lead byte) waits for the address after it, which names its sender: a piece that starts
+// inside a request is joined to that sender's pending start, the rest of the message follows it,
+// and a last request still lacking its end becomes the sender's pending start. A pending start
+// is dropped (smCut) when the sender's next relayed message does not continue it or at GiveUp; a
+// piece that continues nothing is dropped the same way; a join longer than
+// kMaxJoinedRequestBytes is dropped as smTooLong. Drops of one relay come after its address.
+class TRequestJoiner {
+ public:
+  // Takes one message of the framer.
+  void Take(const AnsiString& Message);
+  // Takes the oldest result not yet taken; false when there is none.
+  bool Next(TServerMessage& Message);
+  // Nothing came for long: every piece still waiting is dropped.
+  void GiveUp();
+  // Whether a piece waits for its address or for the rest of its request.
+  bool HasPending() const { return FAwaitingOrigin || !FPieces.empty(); }
+
+ private:
+  using TDrops = std::vector<TServerMessage>;
+  void Apply(AnsiString Text);
+  // Applies the whole requests of Data in order (its lead piece, if any, is dropped); returns the
+  // start of a last request still lacking its end, Data.size() when none.
+  std::size_t ApplyWhole(const AnsiString& Data, const AnsiString& Sender, TDrops& Drops);
+  // The relayed message waiting for its address is the sender's (Known) or nobody's.
+  void Claim(const AnsiString& Sender, bool Known, TDrops& Drops);
+  void Flush(TDrops& Drops);
+
+  bool FAwaitingOrigin = false;  // a relayed message came; its address is next
+  AnsiString FUnclaimed;         // what of it waits for the address
+  bool FUnclaimedLead = false;   // FUnclaimed starts inside a request
+  std::map<AnsiString, AnsiString> FPieces;  // sender -> the start of its request
+  std::deque<TServerMessage> FOut;
+};
+
+// Whether an entry's bracketed text is whole: "[" ... "]", its last character a single-byte "]"
+// (a "]" that is the second byte of a double-byte character does not end it).
+bool BracketTextIsWhole(std::string_view Text);
 
 }  // namespace korinta

@@ -4,6 +4,8 @@
 // loads the schedule store; its activation step (once per run) reads the settings, connects or
 // reports local use, draws the fortune and applies the saved skin; its closing step writes the
 // skin name and the window's position.
+#include <chrono>
+
 #include "calendar/CalEx.h"
 #include "components/Clock.h"
 #include "components/IniKw.h"
@@ -194,12 +196,24 @@ class TForm1 : public TForm {
   void ApplySavedSkin();
 
   // ---- The protocol client's receive side and request order.
-  // Applies the messages the framer holds whole.
+  // Reads one receive and applies what it completes.
+  void ReceiveServerBytes();
+  // Applies the messages the framer and the joiner hold whole, and reports dropped requests.
   void TakeFramedMessages();
-  // 100 ms without bytes: the held tail is delivered when it can be whole.
+  // Applies one message; its failure is shown in the error box, one box at a time.
+  void ApplyReceivedMessage(const AnsiString& Message);
+  // 100 ms with nothing to read: the held tail is delivered when it can be whole; after a
+  // second with nothing received, pieces still waiting are dropped.
   void FramerTimerTimer(TObject* Sender);
   TScheduleFramer FFramer;
+  TRequestJoiner FJoiner;
   TTimer* FFramerTimer = nullptr;
+  std::chrono::steady_clock::time_point FLastReceive;
+  // Set while the error box of a received message is open; the failures meanwhile.
+  bool FReceiveBoxOpen = false;
+  int FUnshownFailures = 0;
+  // Requests handed to the socket while the connection was still being made.
+  int FRequestsWhileConnecting = 0;
   // The relayed text ("1," + request) the next queued request waits for; empty when none waits.
   AnsiString FAwaitedRelay;
   std::deque<AnsiString> FQueuedRequests;

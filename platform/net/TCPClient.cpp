@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <QSocketNotifier>
@@ -50,8 +51,17 @@ void TTCPClient::Connect() {
   sa.sin_port = htons(port);
   sa.sin_addr = addr;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 || errno == EINPROGRESS || errno == EINTR) {
-    // The outcome is read from the socket once it becomes writable.
+    // The outcome is read from the socket once it becomes writable, or the time runs out.
     link->Writer->setEnabled(true);
+    if (FConnectTimeout > 0)
+      QTimer::singleShot(static_cast<int>(FConnectTimeout), link->Writer.get(),
+                         [this, alive = FAlive, weak = std::weak_ptr<Link>(link)] {
+        LinkPtr link = weak.lock();
+        if (*alive && link && FLink == link && link->Open && link->Connecting) {
+          link->Connecting = false;
+          LinkConnected(link, ETIMEDOUT);
+        }
+      });
     return;
   }
   // A failure at once is still reported later, as every outcome of the attempt is.
@@ -103,3 +113,10 @@ void TTCPClient::SendText(const AnsiString& Text) {
 }
 
 AnsiString TTCPClient::ReceiveText() { return FLink ? ReceiveOn(FLink) : AnsiString(); }
+
+std::size_t TTCPClient::ReceiveLength() const {
+  if (!FLink || !FLink->Open || FLink->Connecting) return 0;
+  int waiting = 0;
+  if (::ioctl(FLink->Fd, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<std::size_t>(waiting);
+}

@@ -7,6 +7,7 @@
 //
 // Error codes passed to OnError are system error numbers (errno); a host name that cannot be
 // resolved gives the resolver's code (negative). The message is the system's text for the code.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -139,8 +140,13 @@ class TTCPClient : public TCustomWSocket {
   // Starts a connection to Host and Port; only from the closed state. A port text that is neither
   // a service name nor a number raises EConvertError; a host that cannot be resolved, or a socket
   // that cannot be made, raises OnError during the call. The outcome of the attempt comes later
-  // as OnConnect or OnError.
+  // as OnConnect or OnError; an attempt that gets no answer within ConnectTimeout fails with
+  // ETIMEDOUT.
   void Connect();
+  // How long a connection attempt may wait for its answer, in milliseconds (10 s unless set; 0:
+  // as long as the system lets it). Read when the attempt starts.
+  unsigned ConnectTimeout() const { return FConnectTimeout; }
+  void SetConnectTimeout(unsigned Value) { FConnectTimeout = Value; }
   // Ends the connection gracefully, without OnClose; does nothing when none is open.
   void Disconnect();
   // Sends every byte of Text (queued while the connection is being made); a failure raises
@@ -149,6 +155,8 @@ class TTCPClient : public TCustomWSocket {
   // One receive of at most 1024 bytes; empty when nothing could be read. A failure other than a
   // would-block result raises OnError first.
   AnsiString ReceiveText();
+  // The number of received bytes waiting to be read; 0 when no connection stands.
+  std::size_t ReceiveLength() const;
 
   TSocket SocketHandle() const override;
 
@@ -169,6 +177,7 @@ class TTCPClient : public TCustomWSocket {
 
   AnsiString FHost;
   AnsiString FPort;
+  unsigned FConnectTimeout = 10000;
   LinkPtr FLink;
 };
 

@@ -3,6 +3,9 @@
 // entry dialog send; the error path and the close path.
 #include <QDir>
 
+#include <chrono>
+#include <thread>
+
 #include "calendar/Julius.h"
 #include "tests/client/ClientTestSupport.h"
 #include "tests/client/ScriptedPeer.h"
@@ -71,8 +74,7 @@ TEST_P(Framing, EveryMessageIsAppliedOnceAndWhole) {
   StartConnected();
   for (const std::string& p : c.pieces) SendBytes(p);
   // The last message may wait for the quiet after the last receive.
-  ASSERT_TRUE(SpinUntil([&] { return Status() == c.status; })) << Status();
-  EXPECT_EQ(StoreText(), c.store);
+  ASSERT_TRUE(SpinUntil([&] { return Status() == c.status && StoreText() == c.store; })) << Status();
   ExpectAllEqual();
 }
 
@@ -89,6 +91,22 @@ std::vector<std::string> Cut(const std::string& S, std::vector<size_t> At) {
 }
 
 const size_t kInsideKanji = kAdd.find(Utf8ToSjis("年")) + 1;
+
+// An add request of Bytes bytes: a date, then a bracketed text of double-byte characters.
+std::string LongAdd(size_t Bytes) {
+  std::string r = "1,,2001,2001,04,11,,,[";
+  while (r.size() + 3 <= Bytes) r += Utf8ToSjis("休");
+  while (r.size() + 1 < Bytes) r += 'a';
+  return r + "]";
+}
+
+// Request as the server relays it when it arrives in receives of 1024 bytes: each piece as
+// "1," + piece, followed by the sender's address.
+std::vector<std::string> RelayedInPieces(const std::string& Request) {
+  std::vector<std::string> v;
+  for (size_t at = 0; at < Request.size(); at += 1024) v.push_back("1," + Request.substr(at, 1024) + kOrigin);
+  return v;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Receives, Framing,
@@ -113,7 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Weekday and week joined into the sixth field.
         FramingCase{"WeekdayAndWeekJoined", {"1,1,,2001,2001,04,11,2,3,[x]2,10.0.0.1"},
                     "2001,2001,04,11,,23,[x]\r\n", "予定データが10.0.0.1により更新されました。"},
-        FramingCase{"UnknownKindNamesItsSecondField", {"x,abc"}, "", "予定データがabcにより更新されました。"}),
+        FramingCase{"UnknownKindNamesItsSecondField", {"x,abc"}, "", "予定データがabcにより更新されました。"},
+        // Two requests sent in one send reach the client as one relayed message.
+        FramingCase{"TwoRequestsInOneRelayedMessage",
+                    {"1," + kAdd.substr(2) + "1,,2001,2001,05,01,,,[x]" + kOrigin},
+                    kStored + "2001,2001,05,01,,,[x]\r\n", kByOrigin},
+        FramingCase{"AnAddAndADeleteOfItInOneRelayedMessage",
+                    {"1," + kAdd.substr(2) + "2,0,2001,2001,04,11,,,[" + Utf8ToSjis("年休") + "]" + kOrigin}, "",
+                    kByOrigin},
+        // A request the relay cut: each piece followed by its sender's address.
+        FramingCase{"ARequestCutInsideADoubleByteCharacter",
+                    {kAdd.substr(0, kInsideKanji) + kOrigin, "1," + kAdd.substr(kInsideKanji) + kOrigin}, kStored,
+                    kByOrigin},
+        FramingCase{"ARequestCutInItsHead", {"1,1,,2001,20" + kOrigin, "1,01,04,11,,,[" + Utf8ToSjis("年休") + "]" + kOrigin},
+                    kStored, kByOrigin},
+        FramingCase{"ARequestLongerThanOneReceive", RelayedInPieces(LongAdd(2300)),
+                    SjisToUtf8(LongAdd(2300).substr(3)) + "\r\n", kByOrigin}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
 // A relayed delete removes the entry it carries, found exactly first, wherever it is listed.
@@ -182,6 +215,114 @@ TEST_F(Protocol, ARelayedAddTheCalendarsCannotReadChangesNothing) {
   Send("1,1,,2001,2001,04,12,,,[b]");
   ASSERT_TRUE(SpinUntil([&] { return StoreLines().size() == 2; }));
   ExpectAllEqual();
+}
+
+// A request that cannot be completed is not applied, and the status bar says so.
+TEST_F(Protocol, APieceTheSenderDoesNotContinueIsDroppedAndSaidSo) {
+  StartConnected();
+  SendBytes(kAdd.substr(0, kInsideKanji) + kOrigin);
+  SendBytes("1,1,,2001,2001,05,01,,,[x]" + kOrigin);
+  ASSERT_TRUE(SpinUntil([&] { return Status().find("途中で切れていた") != std::string::npos; })) << Status();
+  EXPECT_EQ(Status(), "192.168.0.5からの予定データが途中で切れていたため、反映しませんでした。");
+  EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
+  ExpectAllEqual();
+}
+
+TEST_F(Protocol, APieceNothingFollowsIsDroppedAfterTheQuiet) {
+  StartConnected();
+  SendBytes(kAdd.substr(0, kInsideKanji) + kOrigin);
+  ASSERT_TRUE(SpinUntil([&] { return Status() == kByOrigin; })) << Status();
+  ASSERT_TRUE(SpinUntil([&] { return Status().find("途中で切れていた") != std::string::npos; })) << Status();
+  EXPECT_EQ(Status(), "192.168.0.5からの予定データが途中で切れていたため、反映しませんでした。");
+  EXPECT_TRUE(StoreLines().empty());
+  EXPECT_EQ(Read("yotei.dat"), "");
+  // The sender's next request is applied as usual.
+  SendBytes("1,1,,2001,2001,05,01,,,[x]" + kOrigin);
+  ASSERT_TRUE(SpinUntil([&] { return Status() == kByOrigin; })) << Status();
+  EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
+}
+
+// Relayed adds whose text would not end in its "]" are refused before anything changes.
+struct RefusedCase {
+  const char* name;
+  std::string message;  // Shift-JIS bytes
+  std::string box;
+};
+
+class RefusedAdd : public Protocol, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedAdd, ChangesNothingAndWritesNothing) {
+  const RefusedCase& c = GetParam();
+  // Line ends the program never writes: a rewrite of the file would show.
+  Write("yotei.dat", "2001,2001,04,10,,,[a]\n");
+  StartConnected();
+  const std::string login = Status();
+  SendBytes(c.message);
+  if (c.box.empty()) {
+    ASSERT_TRUE(SpinUntil([&] { return Status() == "予定データが途中で切れていたため、反映しませんでした。"; }))
+        << Status();
+  } else {
+    ExpectBoxes(1);
+    ASSERT_TRUE(SpinUntil([&] { return FBoxes.Boxes.size() == 1; }));
+    EXPECT_EQ(FBoxes.Text(0), c.box);
+    EXPECT_EQ(Status(), login);
+  }
+  korinta::test::ProcessEvents();
+  EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,10,,,[a]"});
+  EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月10日[a]"});
+  EXPECT_EQ(Read("yotei.dat"), "2001,2001,04,10,,,[a]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RefusedAdd,
+    ::testing::Values(
+        RefusedCase{"NulInsideTheText", std::string("1,1,,2001,2001,04,11,,,[a\0b]", 28), "受信した予定データが壊れています。"},
+        RefusedCase{"BlankInsideTheText", "1,1,,2001,2001,04,11,,,[a b]", "受信した予定データが壊れています。"},
+        // "]" as the second byte of ゾ: the text ends in half a character, cut; nothing comes after.
+        RefusedCase{"LastByteIsATrailByte", "1,1,,2001,2001,04,11,,,[\x83]", ""},
+        // A position that is no number: the conversion error, the request whole.
+        RefusedCase{"DeletePositionNotANumber", "1,2,abc,2001,2001,04,10,,,[a]", "'abc' は整数ではありません"}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+
+// While the error box of one received message is open, further failing messages open no box:
+// they are counted and told in the status bar when it closes.
+TEST_F(Protocol, ErrorBoxesOfReceivedMessagesNeverStack) {
+  StartConnected();
+  const std::string bad = "1,2,abc,2001,2001,04,10,,,[a]" + kOrigin;
+  std::string rest;
+  for (int i = 0; i < 19; ++i) rest += bad;
+  rest += "1,1,,2001,2001,05,01,,,[x]" + kOrigin;
+  int depth = 0, deepest = 0;
+  FBoxes.OnBox = [&](const TMessageBoxRequest&) {
+    deepest = std::max(deepest, ++depth);
+    // As a real box does: a nested loop runs while it is open, and more messages come.
+    if (depth == 1) {
+      FPeer.SendPiece(rest, Form1->TCPClient1->SocketHandle());
+      SpinUntil([&] { return StoreLines().size() == 1; }, 3000);
+    }
+    --depth;
+  };
+  ExpectBoxes(1);
+  SendBytes(bad);
+  ASSERT_TRUE(SpinUntil([&] { return Status() == "ほかに19件の受信データを反映できませんでした。"; })) << Status();
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
+}
+
+// The time spent applying is not a quiet: bytes waiting to be read are read before the held
+// address counts as ended, so it never takes the next message's first digit.
+TEST_F(Protocol, AHeldAddressWaitsForTheBytesStillUnread) {
+  StartConnected();
+  // A box that keeps the handler busy while the rest of the stream comes and waits unread.
+  FBoxes.OnBox = [&](const TMessageBoxRequest&) {
+    ASSERT_TRUE(FPeer.SendNow(",1,,2001,2001,05,01,,,[x]2,10.0.0.1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  ExpectBoxes(1);
+  SendBytes("1,1,,2001,9999999999,04,11,,,[a]" + kOrigin + "1");
+  ASSERT_TRUE(SpinUntil([&] { return Status() == "予定データが10.0.0.1により更新されました。"; })) << Status();
+  EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
 }
 
 TEST_F(Protocol, NewEntrySendsTheAddRequestAndChangesNothing) {
@@ -272,6 +413,39 @@ TEST_F(Protocol, UnreachableServerRunsTheErrorPathOnce) {
   ASSERT_TRUE(SpinUntil([&] { return !Form1->Visible(); }));
   EXPECT_EQ(order, (std::vector<std::string>{"ｴﾗｰ:接続が確立されませんでした", "settings", "settings closed",
                                              "KorintaTest:設定反映のために一度終了します。"}));
+}
+
+// A server that never answers: the attempt ends after its time in the error path, and an entry
+// made meanwhile is told as not sent.
+TEST_F(Protocol, AnUnansweredConnectionEndsInTheErrorPath) {
+  SilentServer silent;
+  WriteIni("[NetWork]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(silent.Port()) + "\r\n");
+  std::vector<std::string> order;
+  FBoxes.OnBox = [&](const TMessageBoxRequest& Box) {
+    order.push_back(SjisToUtf8(Box.Text) + " / " + Status());
+  };
+  Create();
+  EXPECT_EQ(Form1->TCPClient1->ConnectTimeout(), 10000u);
+  Form1->TCPClient1->SetConnectTimeout(1500);
+  WhenModal(Form5, [&] {
+    order.push_back("settings");
+    Form5->Close();
+  });
+  ExpectBoxes(2);
+  Form1->Show();
+  korinta::test::ProcessEvents();
+  ASSERT_EQ(Form1->TCPClient1->SocketState(), ssConnecting);
+  // An entry while the connection is being made.
+  WhenModal(Form2, [&] {
+    Form2->ComboBox1->SetText(Sj("山田"));
+    Form2->Edit1->SetText(Sj("年休"));
+    Form2->Button1Click(Form2->Button1);
+  });
+  Form1->MonthlyCalendar1DblClick(Form1->MonthlyCalendar1);
+  ASSERT_TRUE(SpinUntil([&] { return !Form1->Visible(); }, 8000));
+  const std::string unsent = "接続できなかったため、予定1件を送信できませんでした。";
+  EXPECT_EQ(order, (std::vector<std::string>{"接続が確立されませんでした / " + unsent, "settings",
+                                             "設定反映のために一度終了します。 / " + unsent}));
 }
 
 TEST_F(Protocol, ServerClosingEndsTheClient) {

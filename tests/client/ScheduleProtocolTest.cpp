@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FramerCheck.h"
 #include "platform/rtl/Sjis.h"
 
 using namespace korinta;
@@ -47,7 +48,7 @@ TFramed FrameReceives(const std::vector<AnsiString>& receives) {
   TFramed out;
   for (const AnsiString& r : receives) {
     framer.Feed(r);
-    EXPECT_LE(framer.PendingSize(), kMaxMessageBytes);
+    EXPECT_LE(framer.PendingSize(), kMaxHeldBytes);
     for (AnsiString& m : Take(framer)) out.AtOnce.push_back(std::move(m));
   }
   framer.Flush();
@@ -194,9 +195,9 @@ TEST(ScheduleFramer, EverySplitOfARelayPairGivesBothMessagesWhole) {
     SCOPED_TRACE(i);
     TScheduleFramer framer;
     framer.Feed(stream.substr(0, i));
-    // The request is delivered once the "2," after it has arrived, not before.
+    // The request is delivered once the address after it shows its first dot, not before.
     const std::vector<AnsiString> early = Take(framer);
-    EXPECT_EQ(early.size(), i >= request.size() + 2 ? 1u : 0u);
+    EXPECT_EQ(early.size(), i >= request.size() + 6 ? 1u : 0u);
     framer.Feed(stream.substr(i));
     std::vector<AnsiString> all = early;
     for (AnsiString& m : Take(framer)) all.push_back(std::move(m));
@@ -388,7 +389,7 @@ TEST(ScheduleFramer, AnySplitOfWellFormedMessagesGivesThemBack) {
       const std::size_t piece = make.Between(0, 4) == 0 ? 1 : make.Between(1, 1024);
       framer.Feed(std::string_view(stream).substr(at, piece));
       at = std::min(stream.size(), at + piece);
-      ASSERT_LE(framer.PendingSize(), kMaxMessageBytes);
+      ASSERT_LE(framer.PendingSize(), kMaxHeldBytes);
       if (std::find(ends.begin(), ends.end(), at) != ends.end() && make.Between(0, 3) == 0) framer.Flush();
       for (AnsiString& m : Take(framer)) out.push_back(std::move(m));
     }
@@ -419,36 +420,43 @@ TEST(ScheduleFramer, GarbageRunsToTheNextPossibleStart) {
       {"no known start", "x,abc", {}, {}, {"x,abc"}},
       {"no known start before a request", "x,abc" + kAdd + kFrom, {}, {"x,abc", kAdd}, {kFrom}},
       {"a lone byte before a request", "0" + kAdd, {}, {"0"}, {kAdd}},
-      {"a relayed request of no known shape", kAdd + "1,x" + kFrom, {}, {kAdd, "1,x"}, {kFrom}},
+      // Bytes after a request that start no message stay in its relayed message.
+      {"a relayed request of no known shape", kAdd + "1,x" + kFrom, {}, {kAdd + "1,x"}, {kFrom}},
       {"a bare 2, between messages", kAdd + "2," + kFrom, {}, {kAdd, "2,"}, {kFrom}},
       {"bytes after an address", "2,127.0.0.1x" + kAdd, {}, {"2,127.0.0.1x"}, {kAdd}},
       {"a comma after an address that starts nothing", "2,127.0.0.3,x" + kAdd, {}, {"2,127.0.0.3,x"}, {kAdd}},
       {"a text that ends at a comma of no start", "1,1,,2001,2001,04,11,,,[a,b]" + kFrom, {},
        {"1,1,,2001,2001,04,11,,,[a,b]"}, {kFrom}},
       {"the rest of a request the server cut", "1,aaa]" + kFrom, {}, {"1,aaa]"}, {kFrom}},
-      {"a request of no known shape is cut at every possible start", "1,2,x,2001,2001,04,11,,,[年休]" + kFrom,
-       {}, {"1,", "2,x,200", "1,200", "1,04,1", "1,,,[年休]"}, {kFrom}},
-      {"a field of more than 10 digits breaks the shape", "1,1,,20010000000,2001,04,11,,,[年休]" + kFrom, {},
-       {"1,", "1,,20010000000,200", "1,04,1", "1,,,[年休]"}, {kFrom}},
+      {"a position that is no number stays one message", "1,2,x,2001,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,2,x,2001,2001,04,11,,,[年休]"}, {kFrom}},
+      {"a field of too many digits stays one message", "1,1,,20010000000000,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,1,,20010000000000,2001,04,11,,,[年休]"}, {kFrom}},
+      {"a relayed request cut inside its head runs to its address", "1,1,,2001,20" + kLocal + "1,01,04,11,,,[x]" + kLocal,
+       {}, {"1,1,,2001,20", kLocal, "1,01,04,11,,,[x]"}, {kLocal}},
   };
   for (const TFrameCase& c : cases) Check(c);
 }
 
-TEST(ScheduleFramer, BrokenRequestsComeOutInPiecesThatLeaveTheNextMessageWhole) {
-  const std::string broken[] = {
-      "1,1,,2001,2001,04,11,a,b,[年休]",          // letters in weekday and week
-      "1,,2001,2001,04,11,,,[b]",                  // a second request sent in the same receive
-      "1,2,x,2001,2001,04,11,,,[年休]",            // a position that is no number
-      "1,1,,20010000000000,2001,04,11,,,[年休]",  // a year of too many digits
+TEST(ScheduleFramer, BrokenRequestsAfterARequestLeaveTheNextMessageWhole) {
+  const struct {
+    std::string Broken;
+    std::vector<std::string> Messages;  // the request and what follows it, before the address
+  } cases[] = {
+      // Letters in weekday and week: a relayed request of its own.
+      {"1,1,,2001,2001,04,11,a,b,[年休]", {kAdd, "1,1,,2001,2001,04,11,a,b,[年休]"}},
+      // A second request sent in the same receive: the same relayed message.
+      {"1,,2001,2001,04,11,,,[b]", {kAdd + "1,,2001,2001,04,11,,,[b]"}},
+      {"1,2,x,2001,2001,04,11,,,[年休]", {kAdd, "1,2,x,2001,2001,04,11,,,[年休]"}},
+      // A year of too many digits starts nothing.
+      {"1,1,,20010000000000,2001,04,11,,,[年休]", {kAdd + "1,1,,20010000000000,2001,04,11,,,[年休]"}},
   };
-  for (const std::string& b : broken) {
-    SCOPED_TRACE(b);
-    const std::vector<AnsiString> receives = {Sj(kAdd + b + kFrom)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Broken);
+    const std::vector<AnsiString> receives = {Sj(kAdd + c.Broken + kFrom)};
     const TFramed framed = FrameReceives(receives);
     ExpectWholeAndBounded(receives, framed);
-    ASSERT_GE(framed.AtOnce.size(), 2u);
-    EXPECT_EQ(framed.AtOnce.front(), Sj(kAdd));
-    EXPECT_EQ(Join({framed.AtOnce.begin() + 1, framed.AtOnce.end()}), Sj(b));
+    EXPECT_EQ(framed.AtOnce, Sj(c.Messages));
     EXPECT_EQ(framed.AfterFlush, Sj(std::vector<std::string>{kFrom}));
   }
 }
@@ -485,6 +493,108 @@ TEST(ScheduleFramer, LongGarbageIsCutAtTheLongestLengthAndNeverHeldWhole) {
   }
 }
 
+// ---- joining and splitting relayed requests
+
+// The joiner's results for framed messages: applied texts as they stand, drops as "cut from X"
+// or "too long from X". GiveUp at the end when asked.
+std::vector<std::string> Joined(const std::vector<AnsiString>& messages, bool giveUp = false) {
+  TRequestJoiner joiner;
+  std::vector<std::string> out;
+  auto take = [&] {
+    TServerMessage m;
+    while (joiner.Next(m)) {
+      if (m.Kind == TServerMessage::smApply)
+        out.push_back(SjisToUtf8(m.Text));
+      else
+        out.push_back((m.Kind == TServerMessage::smCut ? "cut from " : "too long from ") + m.Sender);
+    }
+  };
+  for (const AnsiString& m : messages) {
+    joiner.Take(m);
+    take();
+  }
+  if (giveUp) {
+    joiner.GiveUp();
+    take();
+    EXPECT_FALSE(joiner.HasPending());
+  }
+  return out;
+}
+
+struct TJoinCase {
+  const char* Name;
+  std::vector<std::string> Messages;  // UTF-8, or bytes that are the same in Shift-JIS
+  std::vector<std::string> Results;
+  bool GiveUp = false;
+};
+
+const std::string kA = "1,,2001,2001,04,11,,,[山田年休]";
+const std::string kB = "2,3,2001,2001,05,01,,,[出張]";
+const std::string kHere = "2,10.0.0.1";
+const std::string kThere = "2,10.0.0.2";
+
+TEST(RequestJoiner, EveryRequestIsAppliedOnceWholeOrReportedAsDropped) {
+  const std::string head = "1,,2001,2001,04,11,,,[";
+  const TJoinCase cases[] = {
+      {"two requests in one relayed message", {"1," + kA + kB, kHere}, {"1," + kA, "1," + kB, kHere}},
+      {"three requests, each applied in order", {"1," + kA + kB + kA, kHere}, {"1," + kA, "1," + kB, "1," + kA, kHere}},
+      {"a request in three pieces", {"1," + head + "山", kHere, "1,田年", kHere, "1,休]", kHere},
+       {kHere, kHere, "1," + kA, kHere}},
+      {"pieces of two senders in turn",
+       {"1," + head + "山", kHere, "1,2,3,2001,2001,05", kThere, "1,田年休]", kHere, "1,,01,,,[出張]", kThere},
+       {kHere, kThere, "1," + kA, kHere, "1," + kB, kThere}},
+      {"a request cut in its head", {"1,1,,20", kHere, "1,01,2001,04,11,,,[山田年休]", kHere}, {kHere, "1," + kA, kHere}},
+      {"a whole request, then the start of the next one",
+       {"1," + kA + "2,3,2001,20", kHere, "1,01,05,01,,,[出張]" + kA, kHere},
+       {"1," + kA, kHere, "1," + kB, "1," + kA, kHere}},
+      {"a ']' that is the second byte of ゾ ends nothing", {"1," + head + "ゾ", kHere, "1,]", kHere},
+       {kHere, "1," + head + "ゾ]", kHere}},
+      {"a start not continued by the sender's next message", {"1," + head + "山", kHere, "1," + kB, kHere},
+       {kHere, "1," + kB, kHere, "cut from 10.0.0.1"}},
+      {"the rest of a request whose start never came", {"1,田年休]", kHere}, {kHere, "cut from 10.0.0.1"}},
+      {"the rest of a request and a whole one in one message", {"1,田年休]" + kB, kHere},
+       {"1," + kB, kHere, "cut from 10.0.0.1"}},
+      {"a start that nothing follows", {"1," + head + "山", kHere}, {kHere, "cut from 10.0.0.1"}, true},
+      {"a start whose address never came", {"1," + head + "山", "x,abc"}, {"cut from ", "x,abc"}},
+      {"a request of no known shape goes whole to the handler", {"1,1,,2001,04,11,,,[x]", kHere},
+       {"1,1,,2001,04,11,,,[x]", kHere}},
+      {"a relayed request without its address", {"1," + kA, "1," + kB}, {"1," + kA, "1," + kB}},
+      {"an address alone, an empty address, bytes of no message", {kHere, "2,", "x,abc"}, {kHere, "2,", "x,abc"}},
+  };
+  for (const TJoinCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Joined(Sj(c.Messages), c.GiveUp), c.Results);
+  }
+}
+
+TEST(RequestJoiner, AJoinLongerThanItsBoundIsDropped) {
+  std::vector<AnsiString> messages = {Sj("1,1,,2001,2001,04,11,,,[")};
+  messages.push_back(Sj(kHere));
+  for (std::size_t joined = 0; joined <= kMaxJoinedRequestBytes; joined += 1024) {
+    messages.push_back("1," + AnsiString(1024, 'a'));
+    messages.push_back(Sj(kHere));
+  }
+  const std::vector<std::string> results = Joined(messages);
+  // Nothing applied; the join is dropped as too long, and the pieces after it continue nothing.
+  const auto dropped = std::find(results.begin(), results.end(), "too long from 10.0.0.1");
+  ASSERT_NE(dropped, results.end());
+  for (auto r = results.begin(); r != dropped; ++r) EXPECT_EQ(*r, kHere);
+  for (const std::string& r : results) EXPECT_NE(r.substr(0, 2), "1,");
+}
+
+TEST(RequestJoiner, ARequestLongerThanOneReceiveThroughTheFramer) {
+  // 2,325 bytes as the server relays it: three pieces, each followed by its address.
+  const AnsiString entry = EntryOfLength(2300);
+  const AnsiString request = AddEntryRequest(entry);
+  AnsiString stream;
+  for (std::size_t at = 0; at < request.size(); at += kMaxRequestBytes)
+    stream += "1," + request.substr(at, kMaxRequestBytes) + Sj(kHere);
+  const TFramed framed = FrameReceives(Cut(stream, {700, 2000}));
+  std::vector<AnsiString> messages = framed.AtOnce;
+  messages.insert(messages.end(), framed.AfterFlush.begin(), framed.AfterFlush.end());
+  EXPECT_EQ(Joined(messages), (std::vector<std::string>{kHere, kHere, "1," + SjisToUtf8(request), kHere}));
+}
+
 TEST(ScheduleFramer, RandomBytesNeverHangGrowOrGetLost) {
   std::mt19937 random(4102);
   // Plain random bytes, and bytes drawn from the protocol's own signs to reach deeper states.
@@ -508,6 +618,7 @@ TEST(ScheduleFramer, RandomBytesNeverHangGrowOrGetLost) {
       EXPECT_EQ(framed.AtOnce, std::vector<AnsiString>{"\x01\xff\x80,\x7f"});
       EXPECT_EQ(framed.AfterFlush, std::vector<AnsiString>{Sj(kAdd)});
     }
+    // The fuzz target's checks, with the first bytes as its receive sizes.
     const AnsiString all = Join(receives);
     EXPECT_EQ(FuzzScheduleFramer(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()), 0);
   }

@@ -56,6 +56,10 @@ class ScriptedPeer {
       return outq == 0 && unread == 0;
     });
   }
+  // Sends Bytes without waiting for the client to read them.
+  bool SendNow(const std::string& Bytes) {
+    return ::send(FClient, Bytes.data(), Bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Bytes.size());
+  }
   // What the client has sent once at least Count bytes are there (all of it).
   std::string Read(size_t Count) {
     korinta::test::SpinUntil([&] {
@@ -93,6 +97,37 @@ class ScriptedPeer {
   int FClient = -1;
   int FPort = 0;
   std::string FGot;
+};
+
+// A server that never answers a connection attempt: its queue is full (one connection waits in
+// it, never accepted), so the system drops every further handshake unanswered.
+class SilentServer {
+ public:
+  SilentServer() {
+    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(FListener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(FListener, 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&sa), &len);
+    FPort = ntohs(sa.sin_port);
+    FFiller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::connect(FFiller, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  }
+  ~SilentServer() {
+    ::close(FFiller);
+    ::close(FListener);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  int Port() const { return FPort; }
+
+ private:
+  int FListener = -1;
+  int FFiller = -1;
+  int FPort = 0;
 };
 
 }  // namespace clienttest

@@ -222,6 +222,34 @@ TEST_F(ClientTest, TextSentWhileConnectingGoesOutOnceConnected) {
   EXPECT_TRUE(FErrors.empty());
 }
 
+TEST_F(ClientTest, AnAttemptWithoutAnswerFailsAfterItsTime) {
+  EXPECT_EQ(FClient.ConnectTimeout(), 10000u);
+  SilentListener silent;
+  FClient.SetPort(IntToStr(silent.Port()));
+  FClient.SetConnectTimeout(300);
+  FClient.Connect();
+  EXPECT_EQ(FClient.SocketState(), ssConnecting);
+  ASSERT_TRUE(SpinUntil([&] { return !FErrors.empty(); }, 5000));
+  EXPECT_EQ(FErrors, std::vector<int>{ETIMEDOUT});
+  EXPECT_EQ(FClient.SocketState(), ssClosed);
+  EXPECT_TRUE(FLog.empty());
+  // A new attempt may start.
+  FClient.SetPort(IntToStr(FListener.Port()));
+  Fd peer = ConnectAndAccept();
+  EXPECT_EQ(FLog, std::vector<std::string>{"connect 127.0.0.1"});
+}
+
+TEST_F(ClientTest, ReceiveLengthCountsTheBytesWaiting) {
+  EXPECT_EQ(FClient.ReceiveLength(), 0u);
+  FReadInHandler = false;
+  Fd peer = ConnectAndAccept();
+  EXPECT_EQ(FClient.ReceiveLength(), 0u);
+  ASSERT_EQ(::send(peer.get(), "0123456789", 10, 0), 10);
+  ASSERT_TRUE(SpinUntil([&] { return FClient.ReceiveLength() == 10; }));
+  EXPECT_EQ(FClient.ReceiveText(), "0123456789");
+  EXPECT_EQ(FClient.ReceiveLength(), 0u);
+}
+
 TEST_F(ClientTest, SendingWithoutAConnectionIsAnError) {
   FClient.SendText("lost");
   EXPECT_EQ(FErrors, std::vector<int>{ENOTCONN});

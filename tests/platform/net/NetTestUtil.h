@@ -131,6 +131,24 @@ class RawListener {
   Fd FFd;
 };
 
+// A listener that never answers a new connection attempt: its queue is full (one connection
+// waits in it, never accepted), so the system drops every further handshake unanswered, as a
+// machine that is off or behind a firewall does.
+class SilentListener {
+ public:
+  SilentListener() : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in sa = Loopback(0);
+    ::bind(FFd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(FFd.get(), 0);
+    FFiller = RawConnect(PortOf(FFd.get()));
+  }
+  int Port() const { return PortOf(FFd.get()); }
+
+ private:
+  Fd FFd;
+  Fd FFiller;
+};
+
 // Reads from a plain peer, running the event loop, until Count bytes came or the peer closed.
 // Eof tells how it ended: 1 orderly close, -errno a failure, 0 neither.
 inline std::string RawRead(int fd, size_t count, int* eof = nullptr) {
