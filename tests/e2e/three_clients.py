@@ -10,6 +10,7 @@ inside namespaces and a session bus of its own.
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -359,6 +360,32 @@ def sent_entry(old, person_text):
     return entry
 
 
+class Peer:
+    """A peer of the test's own on Korinhub's port that writes exact bytes, as another program
+    speaking the protocol might."""
+
+    def __init__(self):
+        self.sock = socket.create_connection(("127.0.0.1", PORT), timeout=TIMEOUT)
+        self.got = b""
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def relayed(self, sent):
+        """Waits until Korinhub has relayed the bytes `sent` back to this peer, then its address."""
+        want = b"1," + sent + b"2,127.0.0.1"
+        end = time.monotonic() + TIMEOUT
+        while want not in self.got:
+            if time.monotonic() > end:
+                raise Failure(f"Korinhub did not relay {sent[:60]!r} back")
+            self.sock.settimeout(max(0.1, end - time.monotonic()))
+            self.got += self.sock.recv(65536)
+        self.got = self.got[self.got.index(want) + len(want):]
+
+    def close(self):
+        self.sock.close()
+
+
 def steps():
     global windows
     log(f"programs from {BIN}, output in {OUT}")
@@ -460,6 +487,34 @@ def steps():
             "and list keeps it", [lunch], clients)
     alice = lunch
 
+    # A peer of the test's own: two requests in one send, a request cut across two sends (inside
+    # a double-byte character) and a fast burst of adds. Korinhub relays each receive as it
+    # falls, joining and cutting requests; every client stores each one once and whole.
+    t = time.monotonic()
+    peer = Peer()
+    wait_for("Korinhub to list the peer", lambda: len(list_lines(hub, "") or []) == 4)
+    two = ["2001,2001,04,20,,,[PeerOne]", "2001,2001,04,21,,,[PeerTwo]"]
+    both = "".join("1,," + e for e in two).encode("cp932")
+    peer.send(both)
+    peer.relayed(both)  # one receive of Korinhub: one relayed message holding both
+    cut = "2001,2001,04,22,,,[Peer休暇]"
+    whole = ("1,," + cut).encode("cp932")
+    inside = whole.index("休".encode("cp932")) + 1
+    for piece in (whole[:inside], whole[inside:]):
+        peer.send(piece)
+        peer.relayed(piece)  # each piece relayed on its own, followed by the peer's address
+    burst = [f"2001,2001,04,23,,,[Burst{i:03}]" for i in range(200)]
+    peer.send("".join("1,," + e for e in burst).encode("cp932"))
+    entries = [alice] + two + [cut] + burst
+    all_show(entries, clients)
+    no_stray_windows()
+    peer.close()
+    wait_for("Korinhub to list three clients again", lambda: len(list_lines(hub, "") or []) == 3)
+    log(f"step 5b, a peer sends two requests in one send, one cut across sends and a burst of "
+        f"{len(burst)} adds: every store holds all of them, whole, and no box opened "
+        f"({time.monotonic() - t:.2f} s)")
+    kept = entries
+
     t = time.monotonic()
     click(windows["B"], TOOLBAR_CLOSE)
     wait_for("B to end", lambda: procs["B"].poll() is not None)
@@ -472,10 +527,10 @@ def steps():
 
     t = time.monotonic()
     new_entry("C", "Carol", "Visit")
-    carol = sent_entry([alice], "CarolVisit")
-    settled(t, f"step 7, C adds {carol}: A and C hold both; B's store stayed as it left it",
-            [alice, carol], clients)
-    if store("B") != [alice]:
+    carol = sent_entry(kept, "CarolVisit")
+    settled(t, f"step 7, C adds {carol}: A and C hold it after the others; B's store stayed as "
+            "it left it", kept + [carol], clients)
+    if store("B") != kept:
         raise Failure(f"B's store changed after it left: {store('B')}")
     shot("7-two-left")
 
@@ -504,7 +559,7 @@ def steps():
             settings = f.read()
         if f"Pos.X={CLIENT_X[name]}\r\n".encode() not in settings:
             raise Failure(f"{name}'s closing step did not write its place: {settings!r}")
-    for name, want in (("A", [alice, carol]), ("B", [alice]), ("C", [alice, carol])):
+    for name, want in (("A", kept + [carol]), ("B", kept), ("C", kept + [carol])):
         if store(name) != want:
             raise Failure(f"{name}'s store at the end: {store(name)}")
     log(f"step 8, Korinhub closed: A and C showed サーバーエラーです。クローズします, ended with 0 "
