@@ -60,10 +60,10 @@ TEST(ControlsEdit, TypingChangesTheTextAndRefusesWhatCp932CannotHold) {
   edit->OnKeyPress = [](TObject*, char& Key) {
     if (Key == 'q') Key = 0;
     if (Key == 'k') Key = 'K';
-    if (static_cast<Byte>(Key) == 0xFB) Key = 0;  // the lead byte of "髙" (FB FC)
+    if (static_cast<Byte>(Key) == 0xFA) Key = 0;  // the lead byte of "ⅰ" (FA 40)
   };
-  TypeText(edit, "qk髙ⅰ");
-  EXPECT_EQ(SjisToUtf8(edit->Text()), "Kⅰ");
+  TypeText(edit, "qk髙ⅰ");  // "髙" is FB FC
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "K髙");
   // A key set to 0 in OnKeyDown stops the edit's own handling of it (the cursor stays).
   auto* e = static_cast<QLineEdit*>(edit->Handle());
   e->setCursorPosition(1);
