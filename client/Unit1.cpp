@@ -281,7 +281,7 @@ void TForm1::ApplySavedSkin() {
   const AnsiString name = k->ComboBox1->Text();
   if (name.empty()) return;
   if (!IsSkinName(name)) {
-    ReportBadSkinName(name);
+    ReportBadSkinName(name, Format("%s の [Skin] Path の"_sj, IniKw1->FilePath()));
     return;
   }
   const AnsiString file = SkinFolder(name) + "skin.dat";

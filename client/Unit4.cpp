@@ -26,11 +26,25 @@ bool IsSkinName(const AnsiString& Name) {
          Name.find_first_of(std::string_view("/\0", 2)) == AnsiString::npos;
 }
 
-void ReportBadSkinName(const AnsiString& Name, const AnsiString& File) {
-  const AnsiString where = File.empty() ? AnsiString() : Format("%s の1行目の"_sj, File);
-  ShowMessage(Format("%s「%s」はスキン名に使えません。スキン名には %s にあるフォルダの名前を指定してください。"_sj, where,
+void ReportBadSkinName(const AnsiString& Name, const AnsiString& Where) {
+  ShowMessage(Format("%s「%s」はスキン名に使えません。スキン名には %s にあるフォルダの名前を指定してください。"_sj, Where,
                      Name, SkinListFolder()));
 }
+
+namespace {
+
+// True when Name is a skin name with a folder; otherwise the message for what it lacks is shown.
+bool SkinFolderFound(const AnsiString& Name) {
+  if (!IsSkinName(Name)) {
+    ReportBadSkinName(Name);
+    return false;
+  }
+  if (DirectoryExists(SkinFolder(Name))) return true;
+  ShowMessage(Name + "は存在しないスキンフォルダです。"_sj);
+  return false;
+}
+
+}  // namespace
 
 void ListSubfolders(const AnsiString& Folder, TStrings* List) {
   List->BeginUpdate();
@@ -169,7 +183,7 @@ bool TForm4::ReadSkinData(const AnsiString& File) {
   auto line = [&lines](int Number) { return Number <= lines.Count() ? lines.Get(Number - 1) : AnsiString(); };
   // An empty name is taken: the load and the apply do nothing with it.
   if (!line(1).empty() && !IsSkinName(line(1))) {
-    ReportBadSkinName(line(1), File);
+    ReportBadSkinName(line(1), Format("%s の1行目の"_sj, File));
     return false;
   }
   ComboBox1->SetText(line(1));
@@ -229,12 +243,7 @@ void TForm4::RgnBtn6Click(TObject*) {
   const AnsiString name = ComboBox1->Text();
   if (name.empty()) return;
   const AnsiString folder = SkinFolder(name);
-  const bool skinName = IsSkinName(name);
-  if (!skinName || !DirectoryExists(folder)) {
-    if (skinName)
-      ShowMessage(name + "は存在しないスキンフォルダです。"_sj);
-    else
-      ReportBadSkinName(name);
+  if (!SkinFolderFound(name)) {
     ComboBox1->SetText(SavedSkinName);
     ComboBox1->SelectAll();
     return;
@@ -260,12 +269,7 @@ void TForm4::RgnBtn4Click(TObject*) {
   if (name.empty()) return;
   // Every file below comes from and goes to this folder, even when the load renames the skin.
   const AnsiString folder = SkinFolder(name);
-  const bool skinName = IsSkinName(name);
-  if (!skinName || !DirectoryExists(folder)) {
-    if (skinName)
-      ShowMessage(name + "は存在しないスキンフォルダです。"_sj);
-    else
-      ReportBadSkinName(name);
+  if (!SkinFolderFound(name)) {
     ComboBox1->SetText(SavedSkinName);
     Close();
     return;

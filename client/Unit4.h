@@ -127,8 +127,8 @@ AnsiString SkinFolder(const AnsiString& Name);
 // True for a name that can only name a folder directly below the skin list folder: not empty,
 // not "." or "..", no "/" and no NUL byte.
 bool IsSkinName(const AnsiString& Name);
-// Shows that Name is no skin name, with the file it was read from when there is one.
-void ReportBadSkinName(const AnsiString& Name, const AnsiString& File = AnsiString());
+// Shows that Name is no skin name; Where, when given, tells where it was read ("<file> の…の").
+void ReportBadSkinName(const AnsiString& Name, const AnsiString& Where = AnsiString());
 // Replaces List's lines by the names of Folder's sub-folders, in the order the system lists them.
 void ListSubfolders(const AnsiString& Folder, TStrings* List);
 

@@ -516,7 +516,8 @@ TEST_F(SkinNameLeadingOut, StartTakesNone) {
     const char* defaultSkinDat;  // nullptr: as installed
     std::string where;
   } cases[] = {
-      {"SettingsFile", "[NetWork]\r\nLocal=1\r\n[Skin]\r\nPath=../outside\r\n", nullptr, ""},
+      {"SettingsFile", "[NetWork]\r\nLocal=1\r\n[Skin]\r\nPath=../outside\r\n", nullptr,
+       Utf8(FFolder) + "Korinta.ini の [Skin] Path の"},
       {"SkinDat", "[NetWork]\r\nLocal=1\r\n",
        "../outside\r\n1\r\n618\r\n1\r\n598\r\n1\r\n578\r\n16777215\r\n0\r\n",
        Utf8(FFolder) + "/skin/Default/skin.dat の1行目の"},
