@@ -24,11 +24,7 @@ class SkinDialog : public ClientWindows {
   void SetUp() override {
     ClientWindows::SetUp();
     CopyDefaultSkin(FFolder, "Default");
-    const AnsiString second = CopyDefaultSkin(FFolder, "Second", false);
-    TBitmap caption;
-    caption.LoadFromFile(second + "caption.bmp");
-    caption.Canvas()->SetPixels(300, 10, kMark);
-    caption.SaveToFile(second + "caption.bmp");
+    CopyMarkedSkin("Second");
     Write("skin/Second/skin.dat", kSecondSkinDat);
     FPreviousColour = SetColorDialogHook([this](TColor& Colour) {
       FOpened.push_back(Colour);
@@ -41,6 +37,15 @@ class SkinDialog : public ClientWindows {
   void TearDown() override {
     SetColorDialogHook(std::move(FPreviousColour));
     ClientWindows::TearDown();
+  }
+
+  // The default skin's pictures without "skin.dat" as the skin Name, its title strip marked.
+  void CopyMarkedSkin(const std::string& Name) {
+    const AnsiString folder = CopyDefaultSkin(FFolder, Name, false);
+    TBitmap caption;
+    caption.LoadFromFile(folder + "caption.bmp");
+    caption.Canvas()->SetPixels(300, 10, kMark);
+    caption.SaveToFile(folder + "caption.bmp");
   }
 
   // Opens the dialog from the toolbar and runs Inside while it is open; Inside closes it.
@@ -487,11 +492,7 @@ class SkinNameLeadingOut : public SkinDialog {
   // "skin.dat" ends without a line end, so any rewrite would change it.
   void SetUp() override {
     SkinDialog::SetUp();
-    const AnsiString outside = CopyDefaultSkin(FFolder, "../outside", false);
-    TBitmap caption;
-    caption.LoadFromFile(outside + "caption.bmp");
-    caption.Canvas()->SetPixels(300, 10, kMark);
-    caption.SaveToFile(outside + "caption.bmp");
+    CopyMarkedSkin("../outside");
     Write("outside/skin.dat", kOutsideSkinDat);
   }
   std::string Refusal(const std::string& Where = std::string()) const {
