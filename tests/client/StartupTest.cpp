@@ -88,6 +88,7 @@ TEST_F(ClientWindows, ExitAfterAFirstStartWithoutApplyMakesNoSettingsFile) {
   bool shown = false;
   WhenModal(Form5, [&shown] {
     shown = true;
+    Form5->Label3Click(Form5->Label3);
     Form5->Close();
   });
   Form1->Show();
