@@ -204,12 +204,19 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormActivate(TObject*) {
   const AnsiString folder = ProgramFolder();
 
+  // A person file that cannot be made is reported; the start goes on without it.
   const AnsiString users = JoinPath(folder, "User.dat");
-  if (!FileExists(users)) Form2->ComboBox1->Items()->SaveToFile(users);
+  if (!FileExists(users)) {
+    try {
+      Form2->ComboBox1->Items()->SaveToFile(users);
+    } catch (const EFileStreamError& e) {
+      Application->ShowException(e);
+    }
+  }
 
   // The file the settings component really reads and writes.
   if (FileExists(IniKw1->FilePath())) {
-    IniKw1->ReadPosition("Window", "Pos", this);
+    ReadWindowPosition();
     TForm5* s = Form5;
     s->Edit1->SetText(IniKw1->ReadFencedString("NetWork", "Server", s->Edit1->Text()));
     s->Edit2->SetText(IniKw1->ReadFencedString("NetWork", "Port", s->Edit2->Text()));
@@ -270,15 +277,28 @@ void TForm1::FormActivate(TObject*) {
 }
 
 void TForm1::ApplySavedSkin() {
-  const AnsiString file = SkinFolder(Form4->ComboBox1->Text()) + "skin.dat";
-  if (!FileExists(file)) return;
   TForm4* k = Form4;
-  k->ReadSkinData(file);
-  if (k->RgnBtn4->OnClick) k->RgnBtn4->OnClick(this);
+  const AnsiString name = k->ComboBox1->Text();
+  if (name.empty()) return;
+  if (!IsSkinName(name)) {
+    ReportBadSkinName(name, Format("%s の [Skin] Path の"_sj, IniKw1->FilePath()));
+    return;
+  }
+  const AnsiString file = SkinFolder(name) + "skin.dat";
+  if (!FileExists(file) || !k->ReadSkinData(file)) return;
+  // A "skin.dat" that cannot be written back is reported; the skin is applied and the start
+  // goes on.
+  try {
+    if (k->RgnBtn4->OnClick) k->RgnBtn4->OnClick(this);
+  } catch (const EFCreateError& e) {
+    Application->ShowException(e);
+  }
 }
 
 void TForm1::WriteClosingKeys() {
   if (!Form5->CheckBox1->Checked()) TCPClient1->Disconnect();
+  // A start that made no settings file leaves none behind: the settings dialog comes again.
+  if (!FileExists(IniKw1->FilePath())) return;
   IniKw1->WriteFencedString("Skin", "Path", Form4->ComboBox1->Text());
   IniKw1->WritePosition("Window", "Pos", this);
 }

@@ -3,7 +3,7 @@
 // schedule list, the clock, the fortune and the status bar. Its creation step lays it out and
 // loads the schedule store; its activation step (once per run) reads the settings, connects or
 // reports local use, draws the fortune and applies the saved skin; its closing step writes the
-// skin name and the window's position.
+// skin name and the window's position into the settings file when there is one.
 #include <chrono>
 
 #include "calendar/CalEx.h"
@@ -194,6 +194,10 @@ class TForm1 : public TForm {
   void WriteClosingKeys();
   // Reads the current skin's "skin.dat" into the skin dialog and applies it.
   void ApplySavedSkin();
+  // The saved position; one that would leave the title strip off every screen is not taken.
+  void ReadWindowPosition();
+  // Whether a part of the title strip the user can take hold of lies on a screen.
+  bool TitleStripOnScreen() const;
 
   // ---- The protocol client's receive side and request order.
   // Reads one receive and applies what it completes.

@@ -20,6 +20,32 @@ AnsiString SkinListFolder() {
 
 AnsiString SkinFolder(const AnsiString& Name) { return SkinListFolder() + Name + "/"; }
 
+bool IsSkinName(const AnsiString& Name) {
+  // "/" is never the second byte of a double-byte character.
+  return !Name.empty() && Name != "." && Name != ".." &&
+         Name.find_first_of(std::string_view("/\0", 2)) == AnsiString::npos;
+}
+
+void ReportBadSkinName(const AnsiString& Name, const AnsiString& Where) {
+  ShowMessage(Format("%s「%s」はスキン名に使えません。スキン名には %s にあるフォルダの名前を指定してください。"_sj, Where,
+                     Name, SkinListFolder()));
+}
+
+namespace {
+
+// True when Name is a skin name with a folder; otherwise the message for what it lacks is shown.
+bool SkinFolderFound(const AnsiString& Name) {
+  if (!IsSkinName(Name)) {
+    ReportBadSkinName(Name);
+    return false;
+  }
+  if (DirectoryExists(SkinFolder(Name))) return true;
+  ShowMessage(Name + "は存在しないスキンフォルダです。"_sj);
+  return false;
+}
+
+}  // namespace
+
 void ListSubfolders(const AnsiString& Folder, TStrings* List) {
   List->BeginUpdate();
   List->Clear();
@@ -120,6 +146,15 @@ void LoadTitleFaces(TRgnBtn* Button, const AnsiString& Folder, int Number) {
   Button->Invalidate();
 }
 
+// True when File can be read and holds exactly Bytes.
+bool HoldsBytes(const AnsiString& File, const AnsiString& Bytes) {
+  try {
+    return LoadFileBytes(File) == Bytes;
+  } catch (const EFOpenError&) {
+    return false;
+  }
+}
+
 void Nudge(TRgnBtn* Button, int Down, int Right) {
   Button->SetTop(Button->Top() + Down);
   Button->SetLeft(Button->Left() + Right);
@@ -141,11 +176,16 @@ void TForm4::LoadPreview(const AnsiString& Folder) {
   for (int i = 0; i < 3; ++i) PreviewButton(i)->MakeRgn();
 }
 
-void TForm4::ReadSkinData(const AnsiString& File) {
+bool TForm4::ReadSkinData(const AnsiString& File) {
   TStringList lines;
   lines.LoadFromFile(File);
   // A missing line reads as empty, which no number is.
   auto line = [&lines](int Number) { return Number <= lines.Count() ? lines.Get(Number - 1) : AnsiString(); };
+  // An empty name is taken: the load and the apply do nothing with it.
+  if (!line(1).empty() && !IsSkinName(line(1))) {
+    ReportBadSkinName(line(1), Format("%s の1行目の"_sj, File));
+    return false;
+  }
   ComboBox1->SetText(line(1));
   for (int i = 0; i < 3; ++i) {
     PreviewButton(i)->SetTop(StrToInt(line(2 + 2 * i)));
@@ -153,6 +193,7 @@ void TForm4::ReadSkinData(const AnsiString& File) {
   }
   ColorDialog1->SetColor(static_cast<TColor>(StrToInt(line(8))));
   ColorDialog2->SetColor(static_cast<TColor>(StrToInt(line(9))));
+  return true;
 }
 
 void TForm4::SetButtonTextColour(TColor Colour) {
@@ -172,6 +213,11 @@ void TForm4::FormActivate(TObject*) {
 
     ListSubfolders(SkinListFolder(), ComboBox1->Items());
 
+    // A name that would lead out of the skin list folder loads no preview; a skin can be picked.
+    if (!IsSkinName(ComboBox1->Text())) {
+      ReportBadSkinName(ComboBox1->Text());
+      return;
+    }
     const AnsiString folder = SkinFolder(ComboBox1->Text());
     if (DirectoryExists(folder)) {
       LoadPreview(folder);
@@ -197,8 +243,7 @@ void TForm4::RgnBtn6Click(TObject*) {
   const AnsiString name = ComboBox1->Text();
   if (name.empty()) return;
   const AnsiString folder = SkinFolder(name);
-  if (!DirectoryExists(folder)) {
-    ShowMessage(name + "は存在しないスキンフォルダです。"_sj);
+  if (!SkinFolderFound(name)) {
     ComboBox1->SetText(SavedSkinName);
     ComboBox1->SelectAll();
     return;
@@ -214,8 +259,7 @@ void TForm4::RgnBtn6Click(TObject*) {
   LoadPushButton(Form5->RgnBtn2, folder, false);
 
   const AnsiString data = folder + "skin.dat";
-  if (!FileExists(data)) return;
-  ReadSkinData(data);
+  if (!FileExists(data) || !ReadSkinData(data)) return;
   Label4->Font()->SetColor(ColorDialog1->Color());
   SetButtonTextColour(ColorDialog2->Color());
 }
@@ -225,8 +269,7 @@ void TForm4::RgnBtn4Click(TObject*) {
   if (name.empty()) return;
   // Every file below comes from and goes to this folder, even when the load renames the skin.
   const AnsiString folder = SkinFolder(name);
-  if (!DirectoryExists(folder)) {
-    ShowMessage(name + "は存在しないスキンフォルダです。"_sj);
+  if (!SkinFolderFound(name)) {
     ComboBox1->SetText(SavedSkinName);
     Close();
     return;
@@ -273,7 +316,10 @@ void TForm4::RgnBtn4Click(TObject*) {
     text += IntToStr(PreviewButton(i)->Top()) + "\r\n" + IntToStr(PreviewButton(i)->Left()) + "\r\n";
   text += IntToStr(ColorToRGB(ColorDialog1->Color())) + "\r\n";
   text += IntToStr(ColorToRGB(ColorDialog2->Color())) + "\r\n";
-  SaveFileBytes(folder + "skin.dat", text);
+  // A file that holds these bytes already is left alone, so a read-only skin folder takes an
+  // unchanged skin.
+  const AnsiString data = folder + "skin.dat";
+  if (!HoldsBytes(data, text)) SaveFileBytes(data, text);
 
   Close();
 }

@@ -61,8 +61,9 @@ class TForm4 : public TForm {
   AnsiString SavedSkinName;
 
   // Reads the nine lines of a "skin.dat" into the name, the preview buttons' places and the two
-  // colour dialogs; a line that is missing or no integer raises the conversion error there.
-  void ReadSkinData(const AnsiString& File);
+  // colour dialogs; a line that is missing or no integer raises the conversion error there. A
+  // first line that is no skin name is reported and nothing is read: false.
+  bool ReadSkinData(const AnsiString& File);
 
   // Opening: the skin list and the preview of the current skin. Without its folder, the
   // settings dialog comes once; still without it, the dialog closes with the name it opened with.
@@ -123,6 +124,11 @@ extern TForm4* Form4;
 AnsiString SkinListFolder();
 // The folder of the skin Name: the skin list folder, Name and "/".
 AnsiString SkinFolder(const AnsiString& Name);
+// True for a name that can only name a folder directly below the skin list folder: not empty,
+// not "." or "..", no "/" and no NUL byte.
+bool IsSkinName(const AnsiString& Name);
+// Shows that Name is no skin name; Where, when given, tells where it was read ("<file> の…の").
+void ReportBadSkinName(const AnsiString& Name, const AnsiString& Where = AnsiString());
 // Replaces List's lines by the names of Folder's sub-folders, in the order the system lists them.
 void ListSubfolders(const AnsiString& Folder, TStrings* List);
 

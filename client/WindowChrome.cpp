@@ -1,6 +1,10 @@
-// The frameless main window's chrome: the title strip (drag, roll, close, toolbar on and off),
-// the toolbar's dialogs, about box and help page, the notification icon, Esc hiding the window
-// and the clicks that give a calendar the focus.
+// The frameless main window's chrome: its saved position (taken only where the title strip can
+// be taken hold of), the title strip (drag, roll, close, toolbar on and off), the toolbar's
+// dialogs, about box and help page, the notification icon, Esc hiding the window and the clicks
+// that give a calendar the focus.
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "client/Unit1.h"
 #include "client/Unit4.h"
 #include "client/Unit5.h"
@@ -17,8 +21,28 @@ namespace {
 constexpr int kUnrolledHeight = 450;
 // The window system's move by the caption: the move command with the caption's hit-test code.
 constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
+// The least width and height of the title strip a screen must show for the window to be dragged.
+constexpr int kGrip = 8;
 
 }  // namespace
+
+void TForm1::ReadWindowPosition() {
+  // The place the window was shown at, as on a first start.
+  const int left = Left(), top = Top();
+  IniKw1->ReadPosition("Window", "Pos", this);
+  if (TitleStripOnScreen()) return;
+  SetLeft(left);
+  SetTop(top);
+}
+
+bool TForm1::TitleStripOnScreen() const {
+  const QRect strip(Left() + Panel13->Left(), Top() + Panel13->Top(), Panel13->Width(), Panel13->Height());
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect shown = strip & s->availableGeometry();
+    if (shown.width() >= kGrip && shown.height() >= kGrip) return true;
+  }
+  return false;
+}
 
 void TForm1::Rgn1MouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
   if (!Shift.Contains(ssLeft)) return;

@@ -37,7 +37,8 @@ class TIniKw : public TComponent {
   const AnsiString& FilePath() const { return FIniFile->FileName(); }
 
   AnsiString ReadRawString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) const;
-  // A failed write raises EIniFileException "%s に書き込めません" with the path.
+  // A failed write raises EIniFileException "%s に書き込めません" with the path (for a file the
+  // reader cannot take whole, a message that says why).
   void WriteRawString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Value);
   bool ReadBool(const AnsiString& Section, const AnsiString& Ident, bool Default) const;
   void WriteBool(const AnsiString& Section, const AnsiString& Ident, bool Value);

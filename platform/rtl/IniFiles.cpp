@@ -66,11 +66,14 @@ bool ReadAll(const AnsiString& path, AnsiString& bytes, bool& unreadable) {
   return true;
 }
 
-// True when the reader takes the whole file: it holds no NUL byte (the text would end there)
-// and is no UTF-16 text.
-bool ReaderTakesWhole(std::string_view bytes) {
-  return bytes.find('\0') == std::string_view::npos && !bytes.starts_with("\xFF\xFE") &&
-         !bytes.starts_with("\xFE\xFF");
+// Why the reader cannot take the whole file (a message with the path for %s), or empty when it
+// can: UTF-16 text, or a NUL byte (the text would end there).
+AnsiString WhyNotWhole(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return "%s は UTF-16 で書かれていて読めないため、書き込めません"_sj;
+  if (bytes.find('\0') != std::string_view::npos)
+    return "%s には NUL 文字があり、そこから先の設定を読めないため、書き込めません"_sj;
+  return AnsiString();
 }
 
 // True when Text stays on its one line: no CR, LF or NUL byte.
@@ -119,7 +122,7 @@ void TIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident, c
   bool unreadable;
   // Never replace a file we could not read, or could not take whole.
   if (!ReadAll(path, bytes, unreadable) && unreadable) fail();
-  if (!ReaderTakesWhole(bytes)) fail();
+  if (const AnsiString why = WhyNotWhole(bytes); !why.empty()) throw EIniFileException(Format(why, path));
 
   std::vector<AnsiString> lines = SplitTextLines(bytes);
   AnsiString entry = Ident + "=" + Value;

@@ -13,9 +13,9 @@ class TIniFile : public TObject {
   AnsiString ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) const;
   // Replaces or adds the key and keeps every other line; the file is replaced whole through
   // SaveFileBytes. Raises EIniFileException "%s に書き込めません" with the path when the save
-  // fails, when the file could not be read or holds what the reader cannot take whole (a NUL
-  // byte, UTF-16 text), and for a value with CR, LF or NUL, a section name with those or "]",
-  // or a key with those or "=", or one that begins with "[".
+  // fails, when the file could not be read, and for a value with CR, LF or NUL, a section name
+  // with those or "]", or a key with those or "=", or one that begins with "[". A file that the
+  // reader cannot take whole (UTF-16 text, a NUL byte) is refused with a message that says so.
   void WriteString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Value);
   // "0x"/"0X" followed by hexadecimal digits, else the platform's conversion; else Default.
   int ReadInteger(const AnsiString& Section, const AnsiString& Ident, int Default) const;

@@ -188,7 +188,7 @@ TEST(ScheduleFramer, ReceivesOfNoBytesChangeNothing) {
 }
 
 TEST(ScheduleFramer, EverySplitOfARelayPairGivesBothMessagesWhole) {
-  const AnsiString request = Sj("1,1,,2001,2001,04,09,,,[山田年休]");
+  const AnsiString request = Sj("1,1,,2001,2001,04,09,,,[山田年休髙﨑ⅰ]");
   const AnsiString origin = Sj(kFrom);
   const AnsiString stream = request + origin;
   for (std::size_t i = 0; i <= stream.size(); ++i) {
@@ -208,16 +208,18 @@ TEST(ScheduleFramer, EverySplitOfARelayPairGivesBothMessagesWhole) {
 }
 
 TEST(ScheduleFramer, SplitsInsideADoubleByteCharacter) {
-  const AnsiString request = Sj("1,1,,2001,2001,04,09,,,[山田年休]");
+  const AnsiString request = Sj("1,1,,2001,2001,04,09,,,[山田年休髙﨑ⅰ]");
   const AnsiString stream = request + Sj(kFrom);
   int inside = 0;
+  // A cut after every lead byte; the second byte ("髙" is FB FC) is stepped over.
   for (std::size_t i = 1; i < request.size(); ++i) {
     if (!IsSjisLeadByte(static_cast<unsigned char>(stream[i - 1]))) continue;
     ++inside;
     const TFramed framed = FrameReceives({stream.substr(0, i), stream.substr(i)});
     EXPECT_EQ(framed.AtOnce, std::vector<AnsiString>{request}) << i;
+    ++i;
   }
-  EXPECT_EQ(inside, 4);
+  EXPECT_EQ(inside, 7);
 }
 
 TEST(ScheduleFramer, EveryTwoSplitsOfTwoRelayPairs) {

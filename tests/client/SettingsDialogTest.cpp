@@ -182,4 +182,19 @@ TEST_F(SettingsDialog, UnwritableFileKeepsTheDialogOpen) {
   EXPECT_FALSE(Form5->CheckBox2->Checked());
 }
 
+// A settings file with a NUL byte is never rewritten (what follows the NUL would be lost), and
+// the error says so, naming the file.
+TEST_F(SettingsDialog, FileWithANulByteIsRefusedWithItsReason) {
+  const char raw[] = "[NetWork]\r\nLocal=1\r\n\0[Skin]\r\nPath=Blue\r\n";
+  const std::string bytes(raw, sizeof raw - 1);
+  SaveFileBytes(Path("Korinta.ini"), bytes);
+  ExpectBoxes(1);
+  Open([&] { RunGuarded([] { Form5->RgnBtn1->OnClick(Form5->RgnBtn1); }); Form5->Close(); });
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(FBoxes.Text(0),
+            Utf8(Path("Korinta.ini")) + " には NUL 文字があり、そこから先の設定を読めないため、書き込めません");
+  EXPECT_EQ(LoadFileBytes(Path("Korinta.ini")), bytes);
+}
+
 }  // namespace

@@ -24,11 +24,7 @@ class SkinDialog : public ClientWindows {
   void SetUp() override {
     ClientWindows::SetUp();
     CopyDefaultSkin(FFolder, "Default");
-    const AnsiString second = CopyDefaultSkin(FFolder, "Second", false);
-    TBitmap caption;
-    caption.LoadFromFile(second + "caption.bmp");
-    caption.Canvas()->SetPixels(300, 10, kMark);
-    caption.SaveToFile(second + "caption.bmp");
+    CopyMarkedSkin("Second");
     Write("skin/Second/skin.dat", kSecondSkinDat);
     FPreviousColour = SetColorDialogHook([this](TColor& Colour) {
       FOpened.push_back(Colour);
@@ -41,6 +37,15 @@ class SkinDialog : public ClientWindows {
   void TearDown() override {
     SetColorDialogHook(std::move(FPreviousColour));
     ClientWindows::TearDown();
+  }
+
+  // The default skin's pictures without "skin.dat" as the skin Name, its title strip marked.
+  void CopyMarkedSkin(const std::string& Name) {
+    const AnsiString folder = CopyDefaultSkin(FFolder, Name, false);
+    TBitmap caption;
+    caption.LoadFromFile(folder + "caption.bmp");
+    caption.Canvas()->SetPixels(300, 10, kMark);
+    caption.SaveToFile(folder + "caption.bmp");
   }
 
   // Opens the dialog from the toolbar and runs Inside while it is open; Inside closes it.
@@ -465,6 +470,99 @@ TEST_F(SkinDialog, KeysCloseTheDialogAndEnterLoads) {
     EXPECT_EQ(Form4->ComboBox1->Items()->Count(), 2);
     Form4->RgnBtn5->OnClick(Form4->RgnBtn5);
   });
+}
+
+// ---- names that would lead out of the skin list folder
+
+TEST(SkinNames, OnlyAFolderNameBelowTheSkinListFolderIsOne) {
+  const struct {
+    std::string name;
+    bool skin;
+  } cases[] = {
+      {"Default", true}, {"表示", true},  // its second byte is "\\"
+      {"..x", true},     {"", false},    {".", false}, {"..", false}, {"../outside", false},
+      {"a/b", false},    {"/abs", false}, {std::string("x\0/..", 5), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSkinName(Sj(c.name)), c.skin) << c.name;
+}
+
+class SkinNameLeadingOut : public SkinDialog {
+ protected:
+  // A skin beside the program's skin folder, reachable only through "../outside"; its
+  // "skin.dat" ends without a line end, so any rewrite would change it.
+  void SetUp() override {
+    SkinDialog::SetUp();
+    CopyMarkedSkin("../outside");
+    Write("outside/skin.dat", kOutsideSkinDat);
+  }
+  std::string Refusal(const std::string& Where = std::string()) const {
+    return Where + "「../outside」はスキン名に使えません。スキン名には " + Utf8(SkinListFolder()) +
+           " にあるフォルダの名前を指定してください。";
+  }
+  // Nothing of the outside skin reached the main window, and its files stay as they were.
+  void ExpectUntouched() const {
+    EXPECT_EQ(MainPlaces(), (std::vector<int>{1, 618, 1, 598, 1, 578}));
+    EXPECT_NE(Form1->Rgn1->RgnBitmap()->PixelColor(300, 10), kMark);
+    EXPECT_EQ(Read("outside/skin.dat"), kOutsideSkinDat);
+  }
+  static constexpr const char* kOutsideSkinDat = "../outside\r\n1\r\n3\r\n1\r\n23\r\n1\r\n43\r\n65535\r\n16711680";
+};
+
+// At the start: the name in the settings file, and the first line of the current skin's
+// "skin.dat" (named in the message). The start goes on without the skin.
+TEST_F(SkinNameLeadingOut, StartTakesNone) {
+  const struct {
+    const char* name;
+    const char* ini;
+    const char* defaultSkinDat;  // nullptr: as installed
+    std::string where;
+  } cases[] = {
+      {"SettingsFile", "[NetWork]\r\nLocal=1\r\n[Skin]\r\nPath=../outside\r\n", nullptr,
+       Utf8(FFolder) + "Korinta.ini の [Skin] Path の"},
+      {"SkinDat", "[NetWork]\r\nLocal=1\r\n",
+       "../outside\r\n1\r\n618\r\n1\r\n598\r\n1\r\n578\r\n16777215\r\n0\r\n",
+       Utf8(FFolder) + "/skin/Default/skin.dat の1行目の"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.ini);
+    if (c.defaultSkinDat) Write("skin/Default/skin.dat", c.defaultSkinDat);
+    const size_t before = FBoxes.Boxes.size();
+    ExpectBoxes(1);
+    Start();
+    ASSERT_EQ(FBoxes.Boxes.size(), before + 1);
+    EXPECT_EQ(FBoxes.Text(before), Refusal(c.where));
+    ExpectUntouched();
+    EXPECT_TRUE(Form1->RgnBtn1->Visible());
+    FreeWindows();
+  }
+}
+
+// In the dialog: its opening with that name, the load (Enter) and the apply of a typed one.
+TEST_F(SkinNameLeadingOut, DialogTakesNone) {
+  Start();
+  ExpectBoxes(3);
+  Form4->ComboBox1->SetText("../outside");
+  Open([&] {
+    EXPECT_NE(Form4->Image1->Picture()->Bitmap()->PixelColor(300, 10), kMark);
+    EXPECT_EQ(Lines(Form4->ComboBox1->Items()).size(), 2u);
+    Form4->ComboBox1->SetText("Default");
+    Form4->Close();
+  });
+  Open([&] {
+    Form4->ComboBox1->SetText("../outside");
+    korinta::test::PressKey(Form4->ComboBox1, Qt::Key_Return, "\r");
+    EXPECT_TRUE(Form4->Visible());
+    EXPECT_EQ(Utf8(Form4->ComboBox1->Text()), "Default");
+    EXPECT_NE(Form4->Image1->Picture()->Bitmap()->PixelColor(300, 10), kMark);
+    EXPECT_EQ(PreviewPlaces(), (std::vector<int>{1, 618, 1, 598, 1, 578}));
+    Form4->ComboBox1->SetText("../outside");
+    Fire(Form4->Label3);  // "反映"
+  });
+  EXPECT_EQ(Utf8(Form4->ComboBox1->Text()), "Default");
+  ASSERT_EQ(FBoxes.Boxes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(FBoxes.Text(i), Refusal()) << i;
+  ExpectUntouched();
 }
 
 // ---- the start

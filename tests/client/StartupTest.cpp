@@ -1,9 +1,10 @@
 // The client's start: the first start, local and network mode, the activation step running once,
-// the layout, the saved skin, the closing step's keys and the failures on the way.
+// the layout, the saved skin and position, the closing step's keys and the failures on the way.
 #include <QDir>
 #include <QFile>
 
 #include "tests/client/ClientTestSupport.h"
+#include "tests/client/SkinFixture.h"
 
 using namespace clienttest;
 
@@ -55,6 +56,12 @@ TEST_P(FirstStart, CreatesThePersonFileShowsTheSettingsAndGoesOn) {
   // The start went on to its end.
   EXPECT_FALSE(Form1->Panel9->Caption().empty());
   EXPECT_TRUE(Form1->RgnBtn1->Visible());
+  // The close makes no settings file of its own, so the dialog comes again at the next start.
+  Form1->Close();
+  EXPECT_EQ(Exists("Korinta.ini"), c.apply);
+  if (c.apply) {
+    EXPECT_NE(Read("Korinta.ini").find("[Window]\r\nPos.X="), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FirstStart,
@@ -62,6 +69,53 @@ INSTANTIATE_TEST_SUITE_P(Answers, FirstStart,
                                            FirstStartCase{"CloseTickedLocal", false, true},
                                            FirstStartCase{"ApplyTickedLocal", true, true}),
                          [](const auto& Info) { return std::string(Info.param.name); });
+
+// The tray menu's exit after a first start left without apply: no settings file either, and the
+// next start shows the settings dialog again.
+TEST_F(ClientWindows, ExitAfterAFirstStartWithoutApplyMakesNoSettingsFile) {
+  Create();
+  WhenModal(Form5, [] {
+    Form5->Label3Click(Form5->Label3);
+    Form5->RgnBtn2->OnClick(Form5->RgnBtn2);
+  });
+  Form1->Show();
+  Form1->Exit1->OnClick(Form1->Exit1);
+  EXPECT_FALSE(Form1->Visible());
+  EXPECT_FALSE(Exists("Korinta.ini"));
+  FreeWindows();
+
+  Create();
+  bool shown = false;
+  WhenModal(Form5, [&shown] {
+    shown = true;
+    Form5->Label3Click(Form5->Label3);
+    Form5->Close();
+  });
+  Form1->Show();
+  EXPECT_TRUE(shown);
+}
+
+// A person file that cannot be made (a folder stands at its path): the error names it once, the
+// rest of the start runs with the user's settings, and an apply writes those back.
+TEST_F(ClientWindows, PersonFileThatCannotBeMadeIsReportedAndTheStartGoesOn) {
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(ToSystemPath(Path("User.dat")))));
+  WriteIni("[NetWork]\r\nServer=host.example\r\nLocal=1\r\nTokei=0\r\n[Tansyuku]\r\n1=休み\r\n");
+  ExpectBoxes(1);
+  Start();
+  ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+  EXPECT_EQ(FBoxes.Text(0), "ファイル " + Utf8(Path("User.dat")) + " を作成できません");
+  EXPECT_EQ(Status(), "ローカルで利用します。");
+  EXPECT_EQ(Utf8(Form5->Edit1->Text()), "host.example");
+  EXPECT_FALSE(Form1->Panel6->Visible());
+  EXPECT_FALSE(Form1->Panel9->Caption().empty());
+  EXPECT_TRUE(Form1->RgnBtn1->Visible());
+
+  Form5->RgnBtn1->OnClick(Form5->RgnBtn1);
+  EXPECT_EQ(Utf8(Form1->IniKw1->ReadRawString("NetWork", "Server", "")), "host.example");
+  EXPECT_TRUE(Form1->IniKw1->ReadBool("NetWork", "Local", false));
+  EXPECT_EQ(Utf8(Form1->IniKw1->ReadRawString("Tansyuku", "1", "")), "休み");
+}
 
 TEST_F(ClientWindows, ExistingPersonFileIsKept) {
   Write("User.dat", "山田\r\n");
@@ -251,10 +305,9 @@ TEST_F(ClientWindows, UnwritableSettingsFileAtCloseStillCloses) {
     SCOPED_TRACE(name);
     WriteLocalIni();
     Start();
-    // A folder where the file was: no write can succeed, whatever the rights of the test.
+    // A file without write bits is replaced by nobody, root included.
     const QString ini = QString::fromStdString(ToSystemPath(Path("Korinta.ini")));
-    QFile::remove(ini);
-    ASSERT_TRUE(QDir().mkdir(ini));
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const size_t before = FBoxes.Boxes.size();
     ExpectBoxes(1);
     close();
@@ -262,7 +315,8 @@ TEST_F(ClientWindows, UnwritableSettingsFileAtCloseStillCloses) {
     EXPECT_EQ(FBoxes.Caption(before), "ｴﾗｰ");
     EXPECT_NE(FBoxes.Text(before).find("に書き込めません"), std::string::npos) << FBoxes.Text(before);
     EXPECT_FALSE(Form1->Visible());
-    QDir().rmdir(ini);
+    EXPECT_EQ(Read("Korinta.ini"), "[NetWork]\r\nLocal=1\r\n");
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     FreeWindows();
   }
 }
@@ -341,5 +395,86 @@ TEST_F(ClientWindows, SavedSkinFillsEveryField) {
   EXPECT_EQ(Form4->ColorDialog1->Color(), static_cast<TColor>(255));
   EXPECT_EQ(Form4->ColorDialog2->Color(), static_cast<TColor>(16777215));
 }
+
+// A program folder prepared read-only (here its "skin.dat" without write bits, which stops
+// root too): the saved skin is applied and an unchanged "skin.dat" is not written again; one that
+// the apply would change is reported once, kept as it is, and the start goes on.
+struct ReadOnlySkinCase {
+  const char* name;
+  const char* text;
+  bool reported;
+};
+
+class ReadOnlySkin : public ClientWindows, public ::testing::WithParamInterface<ReadOnlySkinCase> {};
+
+TEST_P(ReadOnlySkin, IsAppliedAndTheStartGoesOn) {
+  const ReadOnlySkinCase& c = GetParam();
+  WriteLocalIni();
+  Write("User.dat", "山田\r\n");
+  CopyDefaultSkin(FFolder, "Default");
+  Write("skin/Default/skin.dat", c.text);
+  const QString dat = QString::fromStdString(ToSystemPath(Path("skin/Default/skin.dat")));
+  ASSERT_TRUE(QFile::setPermissions(dat, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  if (c.reported) ExpectBoxes(1);
+  Start();
+  QFile::setPermissions(dat, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+  if (c.reported) {
+    ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+    EXPECT_EQ(FBoxes.Text(0), "ファイル " + Utf8(SkinFolder("Default")) + "skin.dat を作成できません");
+  }
+  EXPECT_EQ(Read("skin/Default/skin.dat"), c.text);
+  EXPECT_EQ(Form1->RgnBtn1->Top(), 2);
+  EXPECT_EQ(Form1->RgnBtn1->Left(), 600);
+  EXPECT_NE(Form1->Rgn1->Rgn(), nullptr);
+  EXPECT_TRUE(Form1->RgnBtn1->Visible());
+  EXPECT_TRUE(Form1->Panel6->Visible());
+  EXPECT_FALSE(Form1->Panel9->Caption().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadOnlySkin,
+    ::testing::Values(
+        ReadOnlySkinCase{"Unchanged", "Default\r\n2\r\n600\r\n1\r\n598\r\n1\r\n578\r\n16777215\r\n0\r\n", false},
+        ReadOnlySkinCase{"LastLineWithoutEnd", "Default\r\n2\r\n600\r\n1\r\n598\r\n1\r\n578\r\n16777215\r\n0", true}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+
+// A saved position where the title strip would be off every screen (after a change of screen or
+// scale) is not taken: the window stands where a first start puts it. A strip the user can
+// still take hold of keeps the saved place.
+struct SavedPositionCase {
+  const char* name;
+  int x, y;
+  bool kept;
+};
+
+class SavedPosition : public ClientWindows, public ::testing::WithParamInterface<SavedPositionCase> {};
+
+TEST_P(SavedPosition, IsTakenOnlyWithTheTitleStripOnAScreen) {
+  const SavedPositionCase& c = GetParam();
+  WriteLocalIni();
+  Start();
+  const int firstLeft = Form1->Left(), firstTop = Form1->Top();
+  FreeWindows();
+
+  WriteIni("[Window]\r\nPos.X=" + std::to_string(c.x) + "\r\nPos.Y=" + std::to_string(c.y) +
+           "\r\n[NetWork]\r\nLocal=1\r\n");
+  Start();
+  EXPECT_EQ(Form1->Left(), c.kept ? c.x : firstLeft);
+  EXPECT_EQ(Form1->Top(), c.kept ? c.y : firstTop);
+  EXPECT_TRUE(Form1->RgnBtn1->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SavedPosition,
+    ::testing::Values(SavedPositionCase{"FarRightAndBelow", 5000, 4000, false},
+                      SavedPositionCase{"FarLeftAndAbove", -5000, -3000, false},
+                      SavedPositionCase{"WholeStripAboveTheScreen", 50, -23, false},
+                      SavedPositionCase{"FourPixelsLeftOfTheScreen", -636, 50, false},
+                      SavedPositionCase{"StripPartlyAboveTheScreen", 50, -10, true},
+                      SavedPositionCase{"MostOfTheWindowLeftOfTheScreen", -600, 50, true},
+                      SavedPositionCase{"Inside", 30, 40, true}),
+    [](const auto& Info) { return std::string(Info.param.name); });
 
 }  // namespace

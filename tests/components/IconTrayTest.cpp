@@ -156,6 +156,8 @@ TEST_F(IconTrayFixture, HintKeepsAtMost63BytesOfItsText) {
       {AnsiString(64, 'y'), AnsiString(63, 'y')},
       {AnsiString(62, 'z') + a + "b", AnsiString(62, 'z') + a.substr(0, 1)},  // the character straddles byte 63
       {AnsiString(61, 'w') + a + "b", AnsiString(61, 'w') + a},
+      {AnsiString(62, 'v') + "髙"_sj, AnsiString(62, 'v') + "\xFB"},  // an extension kanji, FB FC
+      {AnsiString(61, 'u') + "﨑ⅰ"_sj, AnsiString(61, 'u') + "﨑"_sj},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -55,13 +55,15 @@ TEST(ControlsEdit, TypingChangesTheTextAndRefusesWhatCp932CannotHold) {
   EXPECT_EQ(SjisToUtf8(edit->Text()), "abc年x");
   edit->SetText("");
   EXPECT_EQ(changes, 4);
-  // A key handler can take a character away or change it.
+  // A key handler can take a character away or change it; a double-byte character goes with
+  // either of its bytes.
   edit->OnKeyPress = [](TObject*, char& Key) {
     if (Key == 'q') Key = 0;
     if (Key == 'k') Key = 'K';
+    if (static_cast<Byte>(Key) == 0xFA) Key = 0;  // the lead byte of "ⅰ" (FA 40)
   };
-  TypeText(edit, "qk");
-  EXPECT_EQ(SjisToUtf8(edit->Text()), "K");
+  TypeText(edit, "qk髙ⅰ");  // "髙" is FB FC
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "K髙");
   // A key set to 0 in OnKeyDown stops the edit's own handling of it (the cursor stays).
   auto* e = static_cast<QLineEdit*>(edit->Handle());
   e->setCursorPosition(1);

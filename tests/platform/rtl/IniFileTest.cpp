@@ -121,38 +121,44 @@ std::string Bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
 }
 
-// Expects the write error with the path, and the file's bytes unchanged.
-void ExpectRefused(TIniFile& ini, const AnsiString& section, const AnsiString& key, const AnsiString& value) {
+// Expects the write error with the path (by default the plain one), and the file's bytes
+// unchanged.
+void ExpectRefused(TIniFile& ini, const AnsiString& section, const AnsiString& key, const AnsiString& value,
+                   const AnsiString& message = " に書き込めません"_sj) {
   std::string before = ContentOf(ini.FileName());
   try {
     ini.WriteString(section, key, value);
     ADD_FAILURE() << "written";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), ini.FileName() + " に書き込めません"_sj);
+    EXPECT_EQ(e.Message(), ini.FileName() + message);
   }
   EXPECT_EQ(ContentOf(ini.FileName()), before);
 }
 }  // namespace
 
-// A file the reader cannot take whole is never rewritten; reading it keeps the reader's rules.
+// A file the reader cannot take whole is never rewritten, and the message says why; reading it
+// keeps the reader's rules.
 TEST(IniFile, WriteRefusesAFileTheReaderCannotTakeWhole) {
+  const AnsiString nul = " には NUL 文字があり、そこから先の設定を読めないため、書き込めません"_sj;
+  const AnsiString utf16 = " は UTF-16 で書かれていて読めないため、書き込めません"_sj;
   struct Case {
     const char* name;
     std::string bytes;
+    AnsiString message;
   } cases[] = {
-      {"NUL after the keys", Bytes("[NetWork]\r\nServer=1.2.3.4\r\n\0[Skin]\r\nPath=Blue\r\n")},
-      {"NUL inside a line", Bytes("[NetWork]\r\nServer=1.2\0.3.4\r\n")},
-      {"UTF-16 LE", Bytes("\xFF\xFE[\0N\0]\0\r\0\n\0")},
-      {"UTF-16 BE", Bytes("\xFE\xFF\0[\0N\0]\0\r\0\n")},
-      {"UTF-16 LE, no mark", Bytes("[\0N\0]\0\r\0\n\0")},
-      {"UTF-16 LE, no NUL", "\xFF\xFE\xA2\x30\xA3\x30"},
+      {"NUL after the keys", Bytes("[NetWork]\r\nServer=1.2.3.4\r\n\0[Skin]\r\nPath=Blue\r\n"), nul},
+      {"NUL inside a line", Bytes("[NetWork]\r\nServer=1.2\0.3.4\r\n"), nul},
+      {"UTF-16 LE", Bytes("\xFF\xFE[\0N\0]\0\r\0\n\0"), utf16},
+      {"UTF-16 BE", Bytes("\xFE\xFF\0[\0N\0]\0\r\0\n"), utf16},
+      {"UTF-16 LE, no mark", Bytes("[\0N\0]\0\r\0\n\0"), nul},
+      {"UTF-16 LE, no NUL", "\xFF\xFE\xA2\x30\xA3\x30", utf16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     TIniFile ini(dir.File("Korinta.ini"));
     SaveFileBytes(ini.FileName(), c.bytes);
-    ExpectRefused(ini, "NetWork", "Server", "10.0.0.1");
+    ExpectRefused(ini, "NetWork", "Server", "10.0.0.1", c.message);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Korinta.ini"});
   }
   TempDir dir;

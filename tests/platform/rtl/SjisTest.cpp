@@ -53,6 +53,11 @@ TEST(Sjis, LeadBytes) {
   EXPECT_TRUE(IsSjisLeadByte(0x81));
   EXPECT_TRUE(IsSjisLeadByte(0x9F));
   EXPECT_TRUE(IsSjisLeadByte(0xE0));
+  // The extension kanji and signs of CP932 ("ⅰ" 0xFA40, "﨑" 0xFAB1, "髙" 0xFBFC) and its last row.
+  EXPECT_TRUE(IsSjisLeadByte(0xFA));
+  EXPECT_TRUE(IsSjisLeadByte(0xFB));
+  EXPECT_TRUE(IsSjisLeadByte(0xFC));
+  EXPECT_FALSE(IsSjisLeadByte(0xFD));
   EXPECT_FALSE(IsSjisLeadByte(0xA2));
   EXPECT_FALSE(IsSjisLeadByte(0x41));
 }

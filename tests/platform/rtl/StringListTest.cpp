@@ -36,6 +36,7 @@ TEST(CommaText, SplitsByTheListRules) {
       {"2,", {"2"}},
       {"2,3,2001,2001,04,11,,,[年休 午後]", {"2", "3", "2001", "2001", "04", "11", "", "", "[年休", "午後]"}},
       {"ﾃｽﾄ,表示", {"ﾃｽﾄ", "表示"}},   // 0x95 0x5C and half-width kana stay whole
+      {"髙﨑,ⅰ ⅱ", {"髙﨑", "ⅰ", "ⅱ"}},   // FB FC, FA B1, FA 40, FA 41
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

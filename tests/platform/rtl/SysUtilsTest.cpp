@@ -261,6 +261,8 @@ TEST(Compare, SameTextFoldsOnlySingleByteLetters) {
       {"アServer", "アserver", true},
       {"Pos.ア", "POS.ヂ", false},
       {"Aア", "aア", true},
+      {"ⅱ", "俉", false},             // FA 41 and FA 61: an extension character's second byte
+      {"髙﨑Server", "髙﨑SERVER", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
