@@ -461,11 +461,3 @@ void RegisterRegionClasses() {
       .Object("Glyph3", [](TRgnBtn* b) { return b->GetGlyph(3); })
       .Property("AutoSize", &TRgnBtn::SetAutoSize);
 }
-
-// Referenced by the library's link options, so that every program linking the library keeps
-// this unit and with it the registration below.
-extern "C" const int korinta_region_classes = 1;
-
-namespace {
-[[maybe_unused]] const bool registered = (RegisterRegionClasses(), true);
-}  // namespace
