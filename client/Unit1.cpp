@@ -1,3 +1,4 @@
+// Unit1, TForm1 (Form1): Korinta's main window, "Korinta！", and its creation, activation and closing steps.
 #include "client/Unit1.h"
 
 #include <QtGlobal>

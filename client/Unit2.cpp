@@ -1,3 +1,4 @@
+// Unit2, TForm2 (Form2): the entry dialog, "予定入力", which adds an entry or modifies one.
 #include "client/Unit2.h"
 
 #include "client/ScheduleProtocol.h"

@@ -1,3 +1,4 @@
+// Unit3, TForm3 (Form3): the jump dialog, "ジャンプ", which moves the monthly calendar to a date.
 #include "client/Unit3.h"
 
 #include "calendar/Julius.h"

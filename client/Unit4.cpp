@@ -1,3 +1,4 @@
+// Unit4, TForm4 (Form4): the skin dialog, "スキン設定", which loads, arranges and applies a skin.
 #include "client/Unit4.h"
 
 #include "client/Unit1.h"

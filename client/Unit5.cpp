@@ -1,3 +1,4 @@
+// Unit5, TForm5 (Form5): the settings dialog, "設定", which holds and writes the settings.
 #include "client/Unit5.h"
 
 #include "client/Unit1.h"

@@ -18,7 +18,10 @@ function(korinta_test name)
                                            CROSSCOMPILING_EMULATOR "${KORINTA_TEST_LAUNCHER}")
   target_compile_definitions(${name} PRIVATE KORINTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KORINTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Each test is named by its suite, its name and (for a table of cases) the name its generator
+  # gives, without the parameter's printed value, so that the names stay the same in every build.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)

@@ -312,11 +312,3 @@ void RegisterClockClass() {
       .Enum("BackArrange", &TClock::SetBackArrange)
       .Property("OnClockTime", &TClock::OnClockTime);
 }
-
-// Referenced by the library's link options, so that every program linking the library keeps
-// this unit and with it the registration below.
-extern "C" const int korinta_clock_class = 1;
-
-namespace {
-[[maybe_unused]] const bool registered = (RegisterClockClass(), true);
-}  // namespace

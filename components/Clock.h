@@ -127,6 +127,6 @@ class TClock : public TGraphicControl {
   unsigned FPaintCount = 0;
 };
 
-// Makes TClock creatable from stored descriptions (done before main runs; calling it again is
-// harmless).
+// Makes TClock creatable from stored descriptions. Call once at program start, after
+// RegisterStandardControls(); calling again does no harm.
 void RegisterClockClass();

@@ -1,6 +1,5 @@
 #include "components/Region.h"
 
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -63,14 +62,7 @@ std::vector<TRect> ShapeRuns(const TBitmap& Bits, int Width, int Height, bool In
 // The union of the runs, joined in one pass: the runs are region data of rectangles in rows.
 HRGN JoinRuns(const std::vector<TRect>& Runs) {
   if (Runs.size() > (0xFFFFFFFFu - sizeof(RGNDATAHEADER)) / sizeof(TRect)) return nullptr;
-  std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + Runs.size() * sizeof(TRect));
-  RGNDATAHEADER header{};
-  header.dwSize = sizeof(RGNDATAHEADER);
-  header.iType = RDH_RECTANGLES;
-  header.nCount = static_cast<DWORD>(Runs.size());
-  header.nRgnSize = static_cast<DWORD>(Runs.size() * sizeof(TRect));
-  std::memcpy(data.data(), &header, sizeof header);
-  if (!Runs.empty()) std::memcpy(data.data() + sizeof header, Runs.data(), Runs.size() * sizeof(TRect));
+  const std::vector<unsigned char> data = MakeRegionData(Runs);
   return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
 }  // namespace
@@ -461,11 +453,3 @@ void RegisterRegionClasses() {
       .Object("Glyph3", [](TRgnBtn* b) { return b->GetGlyph(3); })
       .Property("AutoSize", &TRgnBtn::SetAutoSize);
 }
-
-// Referenced by the library's link options, so that every program linking the library keeps
-// this unit and with it the registration below.
-extern "C" const int korinta_region_classes = 1;
-
-namespace {
-[[maybe_unused]] const bool registered = (RegisterRegionClasses(), true);
-}  // namespace

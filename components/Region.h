@@ -8,10 +8,6 @@
 // is assigned through the property (RgnBitmap, Glyph1); a running program builds its regions
 // from the stored data alone, so pictures loaded in place later change what is drawn, never the
 // shape.
-//
-// Both classes are registered for stored descriptions before main runs (the build keeps this
-// unit in every program that links the library); calling RegisterRegionClasses() again is
-// harmless.
 #include <memory>
 #include <vector>
 
@@ -36,7 +32,8 @@ DWORD BitmapToRgnData(TBitmap* Bitmap, TRgnDataBlock& Block);
 // True when the blue, green and red bytes of two 24-bit pixels are equal.
 bool SameRGB(const Byte* A, const Byte* B);
 
-// Makes TRgn and TRgnBtn creatable from stored descriptions.
+// Makes TRgn and TRgnBtn creatable from stored descriptions. Call once at program start, after
+// RegisterStandardControls(); calling again does no harm.
 void RegisterRegionClasses();
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // socket classes are left out (a description could make them listen or connect), and so are
 // the settings-file component and the tray icon (they write files and show icons).
 #include "calendar/CalEx.h"
+#include "components/Clock.h"
 #include "components/ProCtrls.h"
+#include "components/Region.h"
 #include "fuzz/support/FuzzGui.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "platform/controls/Register.h"
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static bool registered = [] {
     RegisterStandardControls();
     RegisterCalExClasses();
+    RegisterRegionClasses();
+    RegisterClockClass();
     RegisterProListBoxClasses();
     RegisterToolbarClasses();
     RegisterWallpaperClass();

@@ -55,7 +55,7 @@ constexpr UINT DT_RIGHT = 0x0002;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_VCENTER = 0x0004;
-constexpr int ERROR = 0;  // region kinds returned by CombineRgn, GetRgnBox, OffsetRgn
+constexpr int ERROR = 0;  // region kinds returned by CombineRgn, GetRgnBox
 constexpr WPARAM HTCAPTION = 2;
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_DELETESTRING = 0x0182;
@@ -240,7 +240,9 @@ constexpr LPARAM MAKELPARAM(int Low, int High) {
                              (static_cast<std::uint32_t>(static_cast<std::uint16_t>(High)) << 16));
 }
 
-// Calls; keep this alphabetical.
+// Calls; keep this alphabetical. Every call is one the programs make, except the few marked
+// "(tests)", which the tests and fuzz targets use to build, compare or read what the others
+// give.
 
 // Copies a W x H block from Src (SX, SY) to Dst (X, Y) by the raster operation. Between a
 // monochrome and a colour picture: colour to monochrome makes the source's background colour 1
@@ -248,20 +250,21 @@ constexpr LPARAM MAKELPARAM(int Low, int High) {
 // its background colour.
 BOOL BitBlt(HDC Dst, int X, int Y, int W, int H, HDC Src, int SX, int SY, DWORD Rop);
 // Dest := Src1 <mode> Src2 (Src2 unused for RGN_COPY). Returns the kind of the result, or
-// ERROR when a handle is not a live region.
+// ERROR when a handle is not a live region. (tests: regions joined from rectangles, to compare
+// with the region data the shaped controls build.)
 int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode);
 // A bitmap object of Planes planes and BitsPerPixel bits; only 1 plane of 1 bit is made.
 // Bits (rows of 16-bit words, top row first) may be null, giving all 0.
 HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPerPixel, const void* Bits);
-// A new rectangular region; an empty or inverted rectangle gives an empty region.
+// A new rectangular region; an empty or inverted rectangle gives an empty region. (tests)
 HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom);
-HRGN CreateRectRgnIndirect(const TRect& R);
 // Frees a region or a bitmap object. An unknown or already deleted handle gives FALSE.
 BOOL DeleteObject(HGDIOBJ Object);
 // Count < 0: the text up to its NUL. Returns the height of the text drawn (0 on failure).
 // DT_CALCRECT sets Rect's right and bottom to the text's extent and draws nothing.
 int DrawText(HDC DC, const char* Text, int Count, TRect* Rect, UINT Format);
 int DrawText(HDC DC, const AnsiString& Text, TRect* Rect, UINT Format);
+// (tests: the region fuzz target compares the region read back from its own data.)
 BOOL EqualRgn(HRGN A, HRGN B);
 // Builds a region from region data of Count bytes, every rectangle mapped by the transform
 // (null: identity) with its edges rounded to the nearest pixel, halves upward. The rectangles
@@ -270,24 +273,18 @@ BOOL EqualRgn(HRGN A, HRGN B);
 // shears or turns.
 HRGN ExtCreateRegion(const XFORM* Transform, DWORD Count, const RGNDATA* Data);
 // The colour calls return the previous value; an invalid context gives CLR_INVALID (the mode
-// calls 0).
+// calls 0). The two readers: (tests: what the brush and SetBkMode leave for the drawing calls.)
 TColor GetBkColor(HDC DC);
 int GetBkMode(HDC DC);
 BOOL GetCursorPos(TPoint* Point);
 // Negative while the key (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON)
 // is down.
 short GetKeyState(int VirtKey);
-TColor GetPixel(HDC DC, int X, int Y);
 // With Data null: the number of bytes the region's data needs. Otherwise fills Data when Count
 // is large enough and returns Count; returns 0 when it is too small or the handle is bad.
 DWORD GetRegionData(HRGN Region, DWORD Count, RGNDATA* Data);
+// (tests: the box and kind of a region.)
 int GetRgnBox(HRGN Region, TRect* Box);
-TColor GetTextColor(HDC DC);
-BOOL LineTo(HDC DC, int X, int Y);
-BOOL MoveToEx(HDC DC, int X, int Y, TPoint* Previous);
-int OffsetRgn(HRGN Region, int DX, int DY);
-// Queues a message for the window's control; it is delivered from the event loop.
-BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 BOOL PtInRegion(HRGN Region, int X, int Y);
 // Ends a mouse capture.
 BOOL ReleaseCapture();
@@ -296,7 +293,6 @@ BOOL ReleaseCapture();
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 TColor SetBkColor(HDC DC, TColor Color);
 int SetBkMode(HDC DC, int Mode);
-TColor SetPixel(HDC DC, int X, int Y, TColor Color);
 TColor SetTextColor(HDC DC, TColor Color);
 // Gives the window the shape of the region, measured from its top-left corner. The window owns
 // the region from then on and deletes it when another region comes or the window goes; a null

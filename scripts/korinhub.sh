@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and starts Korinhub from build/bin.
+# Builds Korinhub (and only what it needs: no tests, benchmarks or fuzz targets) and starts it
+# from build/bin.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" Korinhub
 exec "$root/build/bin/Korinhub"

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the build needs (when missing), then configures and builds into build/.
+#   scripts/setup.sh                 everything: the programs, tools, tests, benchmarks and fuzz targets
+#   scripts/setup.sh Korinta|Korinhub  that program and what it needs at run time only; a fresh
+#                                    build/ is configured without tests, benchmarks and fuzz targets
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
+program=${1:-}
+case "$program" in
+  "" | Korinta | Korinhub) ;;
+  *) echo "usage: scripts/setup.sh [Korinta|Korinhub]" >&2; exit 2 ;;
+esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-ipafont-gothic locales xvfb xauth xdotool imagemagick
-          dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic locales)
+# Only the tests and benchmarks use these.
+[ -n "$program" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+                                dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,5 +34,15 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 
 # Configuring again is quick and picks up folders that joined the build since.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+if [ -z "$program" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKORINTA_BUILD_TESTS=ON -DKORINTA_BUILD_BENCHMARKS=ON -DKORINTA_BUILD_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+else
+  # A build the test command made keeps its options; only the program is built.
+  options=()
+  [ -f "$build/CMakeCache.txt" ] ||
+    options=(-DKORINTA_BUILD_TESTS=OFF -DKORINTA_BUILD_BENCHMARKS=OFF -DKORINTA_BUILD_FUZZ=OFF)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target "$program"
+fi

@@ -1,3 +1,4 @@
+// Unit1, TForm1 (Form1): Korinhub's only window, "Korinta用サーバ", the relay and its tray icon.
 #include "server/Unit1.h"
 
 #include <QtGlobal>

@@ -3,26 +3,13 @@
 // region holds about N * N / 2 rectangles) or of growing top (about N * N).
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/graphics/Regions.h"
 
 namespace {
-std::vector<unsigned char> DataOfRects(const std::vector<TRect>& Rects) {
-  std::vector<unsigned char> bytes(sizeof(RGNDATAHEADER) + Rects.size() * sizeof(TRect));
-  RGNDATAHEADER h{};
-  h.dwSize = sizeof h;
-  h.iType = RDH_RECTANGLES;
-  h.nCount = static_cast<DWORD>(Rects.size());
-  h.nRgnSize = h.nCount * sizeof(TRect);
-  std::memcpy(bytes.data(), &h, sizeof h);
-  if (!Rects.empty()) std::memcpy(bytes.data() + sizeof h, Rects.data(), Rects.size() * sizeof(TRect));
-  return bytes;
-}
-
 void Build(benchmark::State& State, const std::vector<TRect>& Rects) {
-  const auto data = DataOfRects(Rects);
+  const auto data = MakeRegionData(Rects);
   DWORD out = 0;
   for (auto _ : State) {
     HRGN r = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));

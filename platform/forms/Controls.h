@@ -553,10 +553,10 @@ TWinControl* FindControl(HWND Handle);
 // The control at a screen point: the windowed control under it, or the windowless child there.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 
-// SendMessage, PostMessage, ReleaseCapture, GetCursorPos, GetKeyState, SetWindowRgn: see
+// SendMessage, ReleaseCapture, GetCursorPos, GetKeyState, SetWindowRgn: see
 // platform/WinApi.h.
 TControl* GetCaptureControl();
 
-// A hidden window whose messages (SendMessage, PostMessage) go to Method.
+// A hidden window whose messages (SendMessage) go to Method.
 HWND AllocateHWnd(std::function<void(TMessage& Message)> Method);
 void DeallocateHWnd(HWND Wnd);

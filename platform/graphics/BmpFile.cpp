@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/graphics/BitmapAccess.h"
+#include "platform/rtl/LittleEndian.h"
 
 using namespace bitmap_detail;
 
@@ -104,14 +105,6 @@ void DecodeRle(const Reader& in, std::size_t at, std::size_t end, bool four, int
   }
 }
 
-void Put16(AnsiString& s, std::uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(AnsiString& s, std::uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
 }  // namespace
 
 void TBitmap::LoadFromFile(const AnsiString& FileName) { LoadFromBytes(LoadFileBytes(FileName)); }
@@ -263,24 +256,24 @@ AnsiString TBitmap::SaveToBytes() const {
   AnsiString s;
   s.reserve(headerBytes + imageBytes);
   s += "BM";
-  Put32(s, headerBytes + imageBytes);
-  Put32(s, 0);
-  Put32(s, headerBytes);
-  Put32(s, 40);
-  Put32(s, static_cast<std::uint32_t>(FWidth));
-  Put32(s, static_cast<std::uint32_t>(FHeight));
-  Put16(s, 1);
-  Put16(s, static_cast<std::uint32_t>(bpp));
-  Put32(s, fields ? BI_BITFIELDS : BI_RGB);
-  Put32(s, imageBytes);
-  Put32(s, 0);
-  Put32(s, 0);
-  Put32(s, paletteSize);
-  Put32(s, 0);
+  PutLE32(s, headerBytes + imageBytes);
+  PutLE32(s, 0);
+  PutLE32(s, headerBytes);
+  PutLE32(s, 40);
+  PutLE32(s, static_cast<std::uint32_t>(FWidth));
+  PutLE32(s, static_cast<std::uint32_t>(FHeight));
+  PutLE16(s, 1);
+  PutLE16(s, static_cast<std::uint32_t>(bpp));
+  PutLE32(s, fields ? BI_BITFIELDS : BI_RGB);
+  PutLE32(s, imageBytes);
+  PutLE32(s, 0);
+  PutLE32(s, 0);
+  PutLE32(s, paletteSize);
+  PutLE32(s, 0);
   if (fields) {
-    Put32(s, 0xF800);
-    Put32(s, 0x07E0);
-    Put32(s, 0x001F);
+    PutLE32(s, 0xF800);
+    PutLE32(s, 0x07E0);
+    PutLE32(s, 0x001F);
   }
   for (TColor c : FPalette) {
     s.push_back(static_cast<char>(GetBValue(c)));

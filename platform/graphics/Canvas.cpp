@@ -699,8 +699,6 @@ TColor SetTextColor(HDC DC, TColor Color) {
   return old;
 }
 
-TColor GetTextColor(HDC DC) { return DC ? CanvasAccess::TextColor(*DC) : CLR_INVALID; }
-
 int DrawText(HDC DC, const AnsiString& Text, TRect* Rect, UINT Format) {
   if (!DC || !Rect) return 0;
   CanvasAccess::EnsureFont(*DC);
@@ -752,25 +750,4 @@ int DrawText(HDC DC, const char* Text, int Count, TRect* Rect, UINT Format) {
   if (!Text) return 0;
   const std::size_t n = Count < 0 ? std::strlen(Text) : static_cast<std::size_t>(Count);
   return DrawText(DC, AnsiString(Text, n), Rect, Format);
-}
-
-BOOL MoveToEx(HDC DC, int X, int Y, TPoint* Previous) {
-  if (!DC) return FALSE;
-  if (Previous) *Previous = DC->PenPos();
-  DC->MoveTo(X, Y);
-  return TRUE;
-}
-
-BOOL LineTo(HDC DC, int X, int Y) {
-  if (!DC) return FALSE;
-  DC->LineTo(X, Y);
-  return TRUE;
-}
-
-TColor GetPixel(HDC DC, int X, int Y) { return DC ? DC->Pixels(X, Y) : CLR_INVALID; }
-
-TColor SetPixel(HDC DC, int X, int Y, TColor Color) {
-  if (!DC) return CLR_INVALID;
-  DC->SetPixels(X, Y, Color);
-  return ColorToRGB(Color);
 }

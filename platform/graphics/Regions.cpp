@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/GdiObjects.h"
+#include "platform/rtl/LittleEndian.h"
 
 static_assert(std::endian::native == std::endian::little, "region data is little-endian");
 
@@ -181,8 +182,6 @@ HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom) {
   return CreateRegionHandle(r);
 }
 
-HRGN CreateRectRgnIndirect(const TRect& R) { return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom); }
-
 int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode) {
   RegionObject* d = Live(Dest);
   RegionObject* a = Live(Src1);
@@ -204,6 +203,21 @@ int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode) {
   return KindOf(d->region);
 }
 
+std::vector<unsigned char> MakeRegionData(const std::vector<TRect>& Rects, const TRect& Bound) {
+  std::vector<unsigned char> data;
+  data.reserve(sizeof(RGNDATAHEADER) + Rects.size() * sizeof(TRect));
+  auto putRect = [&data](const TRect& R) {
+    for (int v : {R.Left, R.Top, R.Right, R.Bottom}) PutLE32(data, static_cast<std::uint32_t>(v));
+  };
+  PutLE32(data, sizeof(RGNDATAHEADER));
+  PutLE32(data, RDH_RECTANGLES);
+  PutLE32(data, static_cast<std::uint32_t>(Rects.size()));
+  PutLE32(data, static_cast<std::uint32_t>(Rects.size() * sizeof(TRect)));
+  putRect(Bound);
+  for (const TRect& r : Rects) putRect(r);
+  return data;
+}
+
 DWORD GetRegionData(HRGN Region, DWORD Count, RGNDATA* Data) {
   RegionObject* r = Live(Region);
   if (!r) return 0;
@@ -212,20 +226,11 @@ DWORD GetRegionData(HRGN Region, DWORD Count, RGNDATA* Data) {
   const DWORD needed = sizeof(RGNDATAHEADER) + n * sizeof(TRect);
   if (!Data) return needed;
   if (Count < needed) return 0;
-  RGNDATAHEADER header{};
-  header.dwSize = sizeof(RGNDATAHEADER);
-  header.iType = RDH_RECTANGLES;
-  header.nCount = n;
-  header.nRgnSize = n * sizeof(TRect);
-  if (n) header.rcBound = ToTRect(region.boundingRect());
-  auto* out = reinterpret_cast<unsigned char*>(Data);
-  std::memcpy(out, &header, sizeof header);
-  out += sizeof header;
-  for (const QRect& q : region) {
-    const TRect t = ToTRect(q);
-    std::memcpy(out, &t, sizeof t);
-    out += sizeof t;
-  }
+  std::vector<TRect> rects;
+  rects.reserve(n);
+  for (const QRect& q : region) rects.push_back(ToTRect(q));
+  const std::vector<unsigned char> data = MakeRegionData(rects, n ? ToTRect(region.boundingRect()) : TRect{});
+  std::memcpy(Data, data.data(), data.size());
   return Count;
 }
 
@@ -277,13 +282,6 @@ int GetRgnBox(HRGN Region, TRect* Box) {
   RegionObject* r = Live(Region);
   if (!r || !Box) return ERROR;
   *Box = r->region.isEmpty() ? TRect{} : ToTRect(r->region.boundingRect());
-  return KindOf(r->region);
-}
-
-int OffsetRgn(HRGN Region, int DX, int DY) {
-  RegionObject* r = Live(Region);
-  if (!r) return ERROR;
-  r->region.translate(DX, DY);
   return KindOf(r->region);
 }
 

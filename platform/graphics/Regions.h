@@ -3,6 +3,7 @@
 // ExtCreateRegion, PtInRegion, DeleteObject …) are declared in platform/WinApi.h; here is what
 // the layer adds to them.
 #include <cstddef>
+#include <vector>
 
 #include "platform/WinApi.h"
 #include "platform/graphics/Types.h"
@@ -14,5 +15,8 @@ class QRegion;
 const QRegion* RegionOf(HRGN Region);
 HRGN CreateRegionHandle(const QRegion& Region);
 bool TakeRegion(HRGN Region, QRegion& Out);
+// Region data of Rects in the given order (neither sorted nor joined): the 32-byte header, with
+// Bound as its bounding box, then the rectangles, every field little-endian.
+std::vector<unsigned char> MakeRegionData(const std::vector<TRect>& Rects, const TRect& Bound = {});
 // Number of live region and bitmap handles, for leak checks in tests.
 std::size_t LiveGdiObjectCount();

@@ -423,6 +423,7 @@ TEST(ShapeRgnBtn, AutoSizeAndDesignTimeAssignmentFollowTheNormalFace) {
 // Loading from descriptions
 
 TEST(ShapeLoading, EmptyRegionDataEndsTheLoading) {
+  RegisterRegionClasses();
   struct Case {
     const char* text;
     const char* message;
@@ -439,6 +440,7 @@ TEST(ShapeLoading, EmptyRegionDataEndsTheLoading) {
 }
 
 TEST(ShapeLoading, StoredRegionDataMakesTheRegionsAtLoad) {
+  RegisterRegionClasses();
   auto title = TitlePicture(40, 8);
   TRgnDataBlock block;
   BitmapToRgnData(title.get(), block);

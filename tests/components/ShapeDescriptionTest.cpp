@@ -32,7 +32,12 @@ class TShapePanel : public TCustomControl {
 class TShapeForm : public TForm {
  public:
   explicit TShapeForm(TComponent* AOwner) : TForm(AOwner) {
-    static const bool registered = (RegisterClass<TShapePanel, TCustomControl>("TShapePanel"), true);
+    static const bool registered = [] {
+      RegisterRegionClasses();
+      RegisterClockClass();
+      RegisterClass<TShapePanel, TCustomControl>("TShapePanel");
+      return true;
+    }();
     (void)registered;
   }
   TShapePanel* Panel1 = nullptr;
@@ -188,6 +193,8 @@ TEST(ShapeDescription, RefreshWritesWhatTheConversionGivesAndKeepsTheRest) {
     EXPECT_NE(refreshed.find(kept), std::string::npos) << kept;
 
   // What it wrote loads.
+  RegisterRegionClasses();
+  RegisterClockClass();
   TForm form(nullptr);
   ReadComponentResource(&form, FromSystemPath(w.desc));
   auto* rgn = dynamic_cast<TRgn*>(form.FindComponent("Rgn1"));

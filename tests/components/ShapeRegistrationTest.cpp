@@ -1,12 +1,18 @@
-// A program that links the shaped controls and the clock but names none of their classes in
-// its code still finds them for stored descriptions.
+// The shaped controls and the clock are registered for stored descriptions by their register
+// calls, as every other component is, and by nothing before them.
 #include <gtest/gtest.h>
 
+#include "components/Clock.h"
+#include "components/Region.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Streaming.h"
 #include "platform/rtl/Sjis.h"
 
-TEST(ShapeRegistration, ClassesAreRegisteredBeforeMain) {
+TEST(ShapeRegistration, ClassesAreRegisteredByTheirCalls) {
+  for (const char* name : {"TRgn", "TRgnBtn", "TClock"}) EXPECT_EQ(FindClassInfo(name), nullptr) << name;
+  RegisterRegionClasses();
+  RegisterClockClass();
+  RegisterClockClass();  // again: harmless
   for (const char* name : {"TRgn", "TRgnBtn", "TClock"}) {
     const TClassInfo* info = FindClassInfo(name);
     ASSERT_NE(info, nullptr) << name;

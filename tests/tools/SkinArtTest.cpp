@@ -1,5 +1,5 @@
 // The client's own pictures as committed: their sizes, their shapes and the default skin's
-// skin.dat; and a contact sheet of them to look at.
+// skin.dat; and a contact sheet of them to look at, every picture on a tile of its own.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -172,10 +172,16 @@ QImage OnGround(const QString& Path, const QColor& Behind, int Scale) {
 }
 }  // namespace
 
-TEST(SkinArtPictures, ContactSheet) {
+TEST(SkinArtPictures, ContactSheetShowsEveryPictureOnItsTile) {
   const int scale = 3;
+  const QColor ground(0xF7, 0xF8, 0xFA);
   QImage sheet(1320, 900, QImage::Format_RGB32);
-  sheet.fill(QColor(0xF7, 0xF8, 0xFA));
+  sheet.fill(ground);
+  struct Tile {
+    QString name;
+    QRect place;
+  };
+  std::vector<Tile> tiles;
   QPainter p(&sheet);
   QFont label("IPAGothic");
   label.setPixelSize(13);
@@ -209,6 +215,7 @@ TEST(SkinArtPictures, ContactSheet) {
     t.end();
     caption(10, 18, "title strip (x2)");
     p.drawImage(10, 26, title.scaled(1280, 46));
+    tiles.push_back({"title strip", QRect(10, 26, 1280, 46)});
   }
   int y = 100;
   auto row = [&](const QString& title, const std::vector<std::pair<QString, QImage>>& images) {
@@ -217,6 +224,7 @@ TEST(SkinArtPictures, ContactSheet) {
     int h = 0;
     for (const auto& [name, img] : images) {
       p.drawImage(x, y + 22, img);
+      tiles.push_back({name, QRect(x, y + 22, img.width(), img.height())});
       caption(x, y + 22 + img.height() + 16, name);
       x += std::max(img.width() + 24, 120);
       h = std::max(h, img.height());
@@ -276,6 +284,30 @@ TEST(SkinArtPictures, ContactSheet) {
          {"Korinta.ico", main.ToImage().scaled(96, 96)}, {"IconTray1.ico", tray}});
   }
   p.end();
+  ASSERT_LE(y + 10, sheet.height()) << "every row fits the sheet";
   sheet = sheet.copy(0, 0, 1320, y + 10);
   ASSERT_TRUE(sheet.save(ArtifactPath("skin-default.png")));
+
+  // A picture that is missing, empty or of another size moves the rows or leaves its tile plain:
+  // the sheet keeps its size, and every tile shows a picture of more than one colour that covers
+  // most of it.
+  EXPECT_EQ(sheet.width(), 1320);
+  EXPECT_EQ(sheet.height(), 711);
+  ASSERT_EQ(tiles.size(), 21u);
+  for (const Tile& t : tiles) {
+    SCOPED_TRACE(t.name.toStdString());
+    ASSERT_FALSE(t.place.isEmpty());
+    ASSERT_TRUE(sheet.rect().contains(t.place));
+    int covered = 0;
+    QRgb first = sheet.pixel(t.place.topLeft());
+    bool several = false;
+    for (int py = t.place.top(); py <= t.place.bottom(); ++py)
+      for (int px = t.place.left(); px <= t.place.right(); ++px) {
+        const QRgb c = sheet.pixel(px, py);
+        covered += c != ground.rgb();
+        several = several || c != first;
+      }
+    EXPECT_TRUE(several);
+    EXPECT_GT(covered, t.place.width() * t.place.height() / 2);
+  }
 }

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/LittleEndian.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -75,14 +76,8 @@ void SaveIcon(const QImage& Img, const QString& Path) {
   const QImage img = Img.convertToFormat(QImage::Format_ARGB32);
   const int w = img.width(), h = img.height(), maskStride = ((w + 31) / 32) * 4;
   std::string out;
-  auto u16 = [&out](unsigned v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-  };
-  auto u32 = [&](unsigned v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
+  auto u16 = [&out](unsigned v) { PutLE16(out, v); };
+  auto u32 = [&out](unsigned v) { PutLE32(out, v); };
   const unsigned size = 40 + w * h * 4 + maskStride * h;
   u16(0), u16(1), u16(1);
   out += static_cast<char>(w), out += static_cast<char>(h), out += '\0', out += '\0';

@@ -1,12 +1,9 @@
 // The window calls of the layer on Qt: messages to a window's control, the mouse capture, the
 // cursor position and key states of the event being handled, hidden message windows, and
 // window regions.
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/forms/Controls.h"
@@ -109,16 +106,6 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   }
   if (TWinControl* c = FindControl(Wnd)) return c->Perform(Msg, WParam, LParam);
   return 0;
-}
-
-BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  if (!Wnd || !QCoreApplication::instance()) return FALSE;
-  QPointer<QWidget> target(Wnd);
-  QTimer::singleShot(0, QCoreApplication::instance(), [target, Msg, WParam, LParam] {
-    if (!target) return;
-    Guarded([&] { SendMessage(target.data(), Msg, WParam, LParam); });
-  });
-  return TRUE;
 }
 
 HWND AllocateHWnd(std::function<void(TMessage& Message)> Method) {

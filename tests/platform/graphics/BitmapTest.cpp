@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/LittleEndian.h"
 #include "platform/rtl/Sjis.h"
 #include "tests/platform/graphics/GraphicsTestSupport.h"
 
@@ -13,9 +14,15 @@ AnsiString Bytes(std::initializer_list<int> list) {
   return s;
 }
 AnsiString Le32(std::uint32_t v) {
-  return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
+  AnsiString s;
+  PutLE32(s, v);
+  return s;
 }
-AnsiString Le16(std::uint32_t v) { return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF)}); }
+AnsiString Le16(std::uint32_t v) {
+  AnsiString s;
+  PutLE16(s, v);
+  return s;
+}
 
 // File header and a 40-byte information header as the system's tools write them.
 AnsiString Headers(int width, int height, int bpp, int compression, std::uint32_t offBits,

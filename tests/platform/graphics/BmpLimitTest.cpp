@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/LittleEndian.h"
 
 namespace {
 std::atomic<std::size_t> largest{0};
@@ -23,38 +24,29 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
-void Put16(AnsiString& s, std::uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(AnsiString& s, std::uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
 // A file header, a 40-byte info header and, up to 8 bits, a palette of black and white; Tail
 // follows at the pixel offset.
 AnsiString File(int W, int H, int Bpp, std::uint32_t Compression, const AnsiString& Tail = {}) {
   const std::uint32_t colours = Bpp <= 8 ? 2 : 0;
   const std::uint32_t offBits = 54 + 4 * colours;
   AnsiString s = "BM";
-  Put32(s, static_cast<std::uint32_t>(offBits + Tail.size()));
-  Put32(s, 0);
-  Put32(s, offBits);
-  Put32(s, 40);
-  Put32(s, static_cast<std::uint32_t>(W));
-  Put32(s, static_cast<std::uint32_t>(H));
-  Put16(s, 1);
-  Put16(s, static_cast<std::uint32_t>(Bpp));
-  Put32(s, Compression);
-  Put32(s, static_cast<std::uint32_t>(Tail.size()));
-  Put32(s, 0);
-  Put32(s, 0);
-  Put32(s, colours);
-  Put32(s, 0);
+  PutLE32(s, static_cast<std::uint32_t>(offBits + Tail.size()));
+  PutLE32(s, 0);
+  PutLE32(s, offBits);
+  PutLE32(s, 40);
+  PutLE32(s, static_cast<std::uint32_t>(W));
+  PutLE32(s, static_cast<std::uint32_t>(H));
+  PutLE16(s, 1);
+  PutLE16(s, static_cast<std::uint32_t>(Bpp));
+  PutLE32(s, Compression);
+  PutLE32(s, static_cast<std::uint32_t>(Tail.size()));
+  PutLE32(s, 0);
+  PutLE32(s, 0);
+  PutLE32(s, colours);
+  PutLE32(s, 0);
   if (colours) {
-    Put32(s, 0x000000);
-    Put32(s, 0xFFFFFF);
+    PutLE32(s, 0x000000);
+    PutLE32(s, 0xFFFFFF);
   }
   return s + Tail;
 }

@@ -26,6 +26,19 @@ std::string Pattern(size_t Size, int Seed = 0) {
   return s;
 }
 
+// AddressSanitizer's allocator leaves the C library's heap figures at 0.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapFiguresKept = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapFiguresKept = false;
+#else
+constexpr bool kHeapFiguresKept = true;
+#endif
+#else
+constexpr bool kHeapFiguresKept = true;
+#endif
+
 // Bytes the process holds on its heap.
 size_t HeapInUse() {
   const struct mallinfo2 m = ::mallinfo2();
@@ -113,6 +126,7 @@ TEST_F(ServerLoadTest, AClientWhoseQueuePassesTheBoundIsClosedOnceAndTheOthersGo
 }
 
 TEST_F(ServerLoadTest, AQueueGivesItsMemoryBackOnceItHasDrained) {
+  if (!kHeapFiguresKept) GTEST_SKIP() << "under AddressSanitizer mallinfo2() reports no heap use";
   Fd slow = Join(true);
   const TSocket s = FAccepted[0];
   const std::string big = Pattern(768 * kKiB);

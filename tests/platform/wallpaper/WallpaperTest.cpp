@@ -13,6 +13,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Streaming.h"
+#include "platform/rtl/LittleEndian.h"
 #include "platform/rtl/Sjis.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolbar/TB97.h"
@@ -171,7 +172,7 @@ TEST(WallpaperDescription, ReadsFileNameOrDataAndTilesItsBlocksContainer) {
   const std::string bmp = Halves(clYellow, clYellow)->SaveToBytes();
   const std::string data = std::string("\x07TBitmap") + bmp;
   std::string sized = std::string("\x07TBitmap");
-  for (int i = 0; i < 4; ++i) sized += static_cast<char>((bmp.size() >> (8 * i)) & 0xFF);
+  PutLE32(sized, static_cast<std::uint32_t>(bmp.size()));
   sized += bmp;
   for (const std::string& stored : {data, sized, bmp}) {
     const std::string text = "object F: TForm\n"
