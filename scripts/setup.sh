@@ -4,8 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-ipafont-gothic locales xvfb xauth xdotool imagemagick
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
+          libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales xvfb xauth xdotool imagemagick
           dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
 missing=()
 for p in "${packages[@]}"; do
