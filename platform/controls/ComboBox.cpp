@@ -1,6 +1,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -15,6 +16,41 @@ using forms_detail::Guarded;
 using forms_detail::SetBaseColor;
 using controls_detail::SjisValidator;
 using controls_detail::WithoutLineBreaks;
+
+namespace {
+// The edit of an editable combo box. Qt's combo box selects the item that matches the typed
+// text, and reports it as activated, when its edit loses the focus or takes Enter; while this
+// edit handles either, an activation is none of the user's.
+class TComboEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  bool Finishing() const { return FFinishing > 0; }
+
+ protected:
+  void focusOutEvent(QFocusEvent* Event) override {
+    Finish finish(FFinishing);
+    QLineEdit::focusOutEvent(Event);
+  }
+  void keyPressEvent(QKeyEvent* Event) override {
+    if (Event->key() != Qt::Key_Return && Event->key() != Qt::Key_Enter) return QLineEdit::keyPressEvent(Event);
+    Finish finish(FFinishing);
+    QLineEdit::keyPressEvent(Event);
+  }
+
+ private:
+  struct Finish {
+    int& Depth;
+    explicit Finish(int& D) : Depth(D) { ++Depth; }
+    ~Finish() { --Depth; }
+  };
+  int FFinishing = 0;
+};
+
+bool EditFinishing(const QComboBox* Combo) {
+  auto* edit = dynamic_cast<const TComboEdit*>(Combo->lineEdit());
+  return edit && edit->Finishing();
+}
+}  // namespace
 
 int TComboBoxStrings::Count() const { return static_cast<int>(FCombo->FList.size()); }
 
@@ -77,32 +113,43 @@ QWidget* TCustomComboBox::CreateWidget(QWidget* ParentWidget, const TCreateParam
 
 void TCustomComboBox::WidgetCreated() {
   QComboBox* c = Combo();
-  bool editable = FStyle != csDropDownList;
-  c->setEditable(editable);
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setMaxVisibleItems(std::max(1, FDropDownCount));
-  if (editable) {
-    c->setCompleter(nullptr);
-    c->lineEdit()->setValidator(new SjisValidator(c->lineEdit(), &FMaxLength));
-    WatchWidget(c->lineEdit());
-  }
+  SetWidgetEditable();
   SyncWidgetItems();
-  if (editable) {
-    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, [this](const QString& t) {
-      if (FSyncing) return;
-      Guarded([&] {
-        FText = QStringToSjisLossy(t);
-        Change();
-      });
-    });
-  }
-  QObject::connect(c, qOverload<int>(&QComboBox::activated), [this](int i) {
+  QObject::connect(c, qOverload<int>(&QComboBox::activated), [this, c](int i) {
     if (FSyncing) return;
+    if (EditFinishing(c)) {
+      // Leaving the box or Enter picks nothing: the box shows what it held.
+      SyncWidgetSelection();
+      return;
+    }
     Guarded([&] {
       FItemIndex = i;
       if (i >= 0 && i < static_cast<int>(FList.size())) FText = FList[static_cast<size_t>(i)];
       Click();
       if (TComponent::Exists(this)) Change();
+    });
+  });
+}
+
+void TCustomComboBox::SetWidgetEditable() {
+  QComboBox* c = Combo();
+  if (FStyle == csDropDownList) {
+    c->setEditable(false);
+    return;
+  }
+  if (dynamic_cast<TComboEdit*>(c->lineEdit())) return;
+  auto* edit = new TComboEdit(c);
+  c->setLineEdit(edit);
+  c->setCompleter(nullptr);
+  edit->setValidator(new SjisValidator(edit, &FMaxLength));
+  WatchWidget(edit);
+  QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& t) {
+    if (FSyncing) return;
+    Guarded([&] {
+      FText = QStringToSjisLossy(t);
+      Change();
     });
   });
 }
@@ -127,8 +174,8 @@ void TCustomComboBox::ApplyColorToWidget() {
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
   FStyle = Value;
-  if (QComboBox* c = Combo()) {
-    c->setEditable(Value != csDropDownList);
+  if (Combo()) {
+    SetWidgetEditable();
     SyncWidgetItems();
   }
 }
@@ -143,13 +190,17 @@ void TCustomComboBox::SetItemIndex(int Value) {
   if (Value < -1 || Value >= static_cast<int>(FList.size())) Value = -1;
   FItemIndex = Value;
   if (Value >= 0 && FStyle != csDropDownList) FText = FList[static_cast<size_t>(Value)];
-  if (QComboBox* c = Combo()) {
-    FSyncing = true;
-    QSignalBlocker b(c);
-    c->setCurrentIndex(Value);
-    if (FStyle != csDropDownList) c->setEditText(SjisToQString(FText));
-    FSyncing = false;
-  }
+  SyncWidgetSelection();
+}
+
+void TCustomComboBox::SyncWidgetSelection() {
+  QComboBox* c = Combo();
+  if (!c) return;
+  FSyncing = true;
+  QSignalBlocker b(c);
+  c->setCurrentIndex(FItemIndex);
+  if (FStyle != csDropDownList) c->setEditText(SjisToQString(FText));
+  FSyncing = false;
 }
 
 AnsiString TCustomComboBox::GetText() const {

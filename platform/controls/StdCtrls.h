@@ -156,7 +156,11 @@ class TCustomComboBox : public TWinControl {
 
  private:
   friend class TComboBoxStrings;
+  // Gives the widget the edit of the style (none for csDropDownList).
+  void SetWidgetEditable();
   void SyncWidgetItems();
+  // The widget's current item and edit text become those of the control.
+  void SyncWidgetSelection();
   std::unique_ptr<TComboBoxStrings> FItems;
   std::vector<AnsiString> FList;
   TComboBoxStyle FStyle = csDropDown;

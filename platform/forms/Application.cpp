@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -12,6 +16,22 @@
 using namespace forms_detail;
 
 TApplication* Application = nullptr;
+
+namespace {
+// Qt's own texts (standard buttons, the colour and folder dialogs) in the user's language, once
+// per Qt application; without a translation for it they stay as they are.
+void InstallQtTranslations() {
+  static QPointer<QTranslator> installed;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || installed) return;
+  auto* translator = new QTranslator(app);
+  if (translator->load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator))
+    installed = translator;
+  else
+    delete translator;
+}
+}  // namespace
 
 TApplication::TApplication() : TComponent(nullptr) { Setup(); }
 
@@ -25,6 +45,7 @@ void TApplication::Setup() {
   Application = this;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
   InstallFontSubstitutions();
+  InstallQtTranslations();
   FTitle = ProgramTitle();
   SetExceptionHandler([](const std::exception& E) {
     if (Application)

@@ -50,6 +50,23 @@ TModalResult ResultOf(TMsgDlgBtn b) {
   return mrCancel;
 }
 
+// The box's text for Qt: each line break (CR LF, LF CR, a lone LF or a lone CR) is one.
+QString BoxText(const AnsiString& Text) {
+  const QString text = SjisToQString(Text);
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') {
+      out += c;
+      continue;
+    }
+    out += u'\n';
+    if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c) ++i;
+  }
+  return out;
+}
+
 TModalResult RunBox(const TMessageBoxRequest& box) {
   // As with a modal form: the box takes the mouse away from the control that had the press.
   ReleaseCapture();
@@ -63,7 +80,8 @@ TModalResult RunBox(const TMessageBoxRequest& box) {
     case mtConfirmation: icon = QMessageBox::Question; break;
     default: break;
   }
-  QMessageBox mb(icon, SjisToQString(box.Caption), SjisToQString(box.Text), QMessageBox::NoButton, parent);
+  QMessageBox mb(icon, SjisToQString(box.Caption), BoxText(box.Text), QMessageBox::NoButton, parent);
+  mb.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, TModalResult>> buttons;
   for (size_t i = 0; i < box.Buttons.size(); ++i) {
     TMsgDlgBtn b = box.Buttons[i];

@@ -69,6 +69,7 @@ TDock97::TDock97(TComponent* AOwner) : TCustomControl(AOwner) {
   FWidth = 150;
   FHeight = 0;
   FControlStyle = FControlStyle + csAcceptsControls;
+  SetShowHint(true);
 }
 
 TDock97::~TDock97() = default;
@@ -154,6 +155,7 @@ TToolbar97::TToolbar97(TComponent* AOwner) : TCustomControl(AOwner) {
   FWidth = 0;
   FHeight = 0;
   FControlStyle = FControlStyle + csAcceptsControls;
+  SetShowHint(true);
 }
 
 TToolbar97::~TToolbar97() {

@@ -2,7 +2,8 @@
 // A docking toolbar: a dock along one edge of its parent holds toolbars of flat image buttons.
 // The dock places its bars by row and position and takes the thickness of its rows; a bar takes
 // the size of its buttons, laid out one after another in the order they were added. Bars do
-// not float.
+// not float. The dock and its bars show their buttons' hints whatever their form says: their
+// ShowHint is on and not taken from the parent.
 #include <QPointer>
 
 #include "platform/controls/ImgList.h"

@@ -98,6 +98,18 @@ TEST_F(Chrome, CloseButtonsEndTheProgramThroughTheClosingStep) {
 
 TEST_F(Chrome, ToolbarCloseButtonSaysWhatItDoes) { EXPECT_EQ(Utf8(Form1->ToolbarButton979->Hint()), "終了"); }
 
+// The mouse resting on a toolbar button shows its hint; the month caption's buttons keep theirs
+// stored only.
+TEST_F(Chrome, ToolbarButtonsShowTheirHintsOnHover) {
+  for (TToolbar97* bar : {Form1->Toolbar971, Form1->Toolbar972})
+    for (int i = 0; i < bar->ControlCount(); ++i) {
+      TControl* b = bar->Controls(i);
+      ASSERT_FALSE(b->Hint().empty()) << Utf8(b->Name());
+      EXPECT_EQ(korinta::test::ToolTipAt(b, 11, 11).toStdString(), Utf8(b->Hint())) << Utf8(b->Name());
+    }
+  EXPECT_FALSE(Form1->Button1->HintShowing());
+}
+
 // The about box from the toolbar and from the icon's menu is the same shell box.
 TEST_F(Chrome, AboutBoxFromTheToolbarAndTheIconMenu) {
   Form1->ToolbarButton977->OnClick(Form1->ToolbarButton977);

@@ -1,6 +1,9 @@
 // The entry dialog in local mode: its opening, the person box and "User.dat", quick entry, the
 // apply's checks and what it stores, closing and Esc.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 
 #include "calendar/Julius.h"
 #include "tests/client/ClientTestSupport.h"
@@ -183,6 +186,87 @@ TEST_F(EntryDialog, PersonBoxAddsNewNamesOnlyAndMovesAPickedNameToTheTop) {
   });
   EXPECT_EQ(preset, "山田");
 }
+
+// Leaving the person box with a listed name typed in it: Qt's combo box would select that name
+// and report a pick. Nothing moves: the list, "User.dat" and the next preset stay as they were.
+struct LeaveCase {
+  const char* name;
+  std::function<void()> leave;
+  friend void PrintTo(const LeaveCase& C, std::ostream* Os) { *Os << C.name; }
+};
+class LeavePersonBox : public EntryDialog, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavePersonBox, ATypedListedNameIsNoPick) {
+  const std::string persons = "Suzuki\r\nTanaka\r\n山田\r\n";
+  StartLocal(persons);
+  std::vector<std::string> names;
+  std::string typed;
+  const bool closed = InNewEntry([&] {
+    ASSERT_TRUE(Form2->ComboBox1->Focused());
+    Form2->ComboBox1->SetText(AnsiString());
+    korinta::test::TypeText(Form2->ComboBox1, "山田");
+    GetParam().leave();
+    EXPECT_TRUE(Form2->Edit1->Focused());
+    names = Lines(Form2->ComboBox1->Items());
+    typed = Utf8(Form2->ComboBox1->Text());
+    Form2->Button2Click(Form2->Button2);
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(names, (std::vector<std::string>{"Suzuki", "Tanaka", "山田"}));
+  EXPECT_EQ(typed, "山田");
+  EXPECT_EQ(LoadFileBytes(Path("User.dat")), Sj(persons));
+  std::string preset;
+  InNewEntry([&] { preset = Utf8(Form2->ComboBox1->Text()); });
+  EXPECT_EQ(preset, "Suzuki");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavePersonBox,
+    ::testing::Values(LeaveCase{"TabKey", [] { korinta::test::PressKey(Form2->ComboBox1, Qt::Key_Tab); }},
+                      LeaveCase{"EnterKey", [] { korinta::test::PressKey(Form2->ComboBox1, Qt::Key_Return); }},
+                      LeaveCase{"FocusToTheText", [] { Form2->Edit1->Handle()->setFocus(Qt::MouseFocusReason); }}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+
+// A pick from the drop-down, by the keys, is a pick: the name moves to the top, unsaved.
+TEST_F(EntryDialog, APickFromTheDropDownMovesTheName) {
+  const std::string persons = "Suzuki\r\nTanaka\r\n山田\r\n";
+  StartLocal(persons);
+  std::vector<std::string> names;
+  InNewEntry([&] {
+    auto* combo = static_cast<QComboBox*>(Form2->ComboBox1->Handle());
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    names = Lines(Form2->ComboBox1->Items());
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"山田", "Suzuki", "Tanaka"}));
+  EXPECT_EQ(LoadFileBytes(Path("User.dat")), Sj(persons));
+}
+
+// Text still being composed in the input method when "反映" (or its button) is clicked: the
+// click commits it first, so the entry holds what the user saw.
+class ApplyWhileComposing : public EntryDialog, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ApplyWhileComposing, StoresTheComposedText) {
+  StartLocal("山田\r\n");
+  InNewEntry([] {});  // from the second opening on, the person is preset
+  TControl* clicked = std::string(GetParam()) == "Label3" ? static_cast<TControl*>(Form2->Label3)
+                                                          : static_cast<TControl*>(Form2->Button1);
+  const bool closed = InNewEntry([&] {
+    Form2->Edit1->SetFocus();
+    korinta::test::Compose(Form2->Edit1, "ねんきゅう");
+    ASSERT_TRUE(Form2->Edit1->Text().empty());
+    korinta::test::Click(clicked, 8, 8);
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,09,,,[山田ねんきゅう]"});
+  EXPECT_EQ(Read("yotei.dat"), "2001,2001,04,09,,,[山田ねんきゅう]\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, ApplyWhileComposing, ::testing::Values("Button1", "Label3"),
+                         [](const auto& Info) { return std::string(Info.param); });
 
 TEST_F(EntryDialog, QuickButtonsReplaceTheTextWithTheLiveQuickTexts) {
   StartLocal();

@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
+#include <QToolTip>
 #include <QWidget>
 
 #include <deque>
@@ -120,6 +123,15 @@ inline void DblClick(TControl* C, int X, int Y, Qt::MouseButton B = Qt::LeftButt
   MouseUp(C, X, Y, B);
 }
 
+// The tool-tip Qt shows when the mouse rests at a client point of Control (the help event goes
+// to the widget under the point); empty when none shows.
+inline QString ToolTipAt(TControl* Control, int X, int Y) {
+  MouseTarget t = TargetAt(Control, X, Y);
+  QHelpEvent e(QEvent::ToolTip, t.Local, t.Global);
+  QCoreApplication::sendEvent(t.Widget, &e);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 // Keys go to the control's widget. Text is what the key types ("a", "\x1b" for Esc …).
 inline void KeyPress(TWinControl* C, int QtKey, const QString& Text = QString(),
                      Qt::KeyboardModifiers M = Qt::NoModifier) {
@@ -146,6 +158,13 @@ inline void TypeText(TWinControl* C, const std::string& Utf8) {
                                                   : Qt::Key_unknown;
     PressKey(C, key, QString(ch));
   }
+}
+
+// What an input method sends while the user composes Utf8 (typed, not yet converted or
+// committed): the control shows it, its text does not hold it yet.
+inline void Compose(TWinControl* C, const std::string& Utf8) {
+  QInputMethodEvent e(QString::fromUtf8(Utf8.c_str()), {});
+  QCoreApplication::sendEvent(C->Handle(), &e);
 }
 
 // KORINTA_BINARY_DIR/artifacts/<name>, the folder made when needed.

@@ -3,6 +3,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,6 +20,16 @@ int g_dispatchDepth = 0;
 QHash<const QEvent*, QObject*>& NativeReceivers() {
   static QHash<const QEvent*, QObject*> map;
   return map;
+}
+
+// The widget with text being composed, and that text.
+struct Composition {
+  QPointer<QWidget> Widget;
+  QString Text;
+};
+Composition& Composing() {
+  static Composition c;
+  return c;
 }
 }  // namespace
 
@@ -88,6 +101,36 @@ TSize PrimaryScreenSize() {
 void DetachWindow(HWND Wnd) {
   Wnd->hide();
   Wnd->setParent(nullptr);
+}
+
+void NoteComposition(QObject* Receiver, const QInputMethodEvent* Event) {
+  auto* widget = qobject_cast<QWidget*>(Receiver);
+  Composition& c = Composing();
+  if (!Event->preeditString().isEmpty() && widget) {
+    c.Widget = widget;
+    c.Text = Event->preeditString();
+  } else if (c.Widget == widget) {
+    c = Composition();
+  }
+}
+
+void CommitComposition(const QObject* Pressed) {
+  Composition& c = Composing();
+  QWidget* composing = c.Widget;
+  if (!composing || c.Text.isEmpty()) return;
+  auto* pressed = qobject_cast<const QWidget*>(Pressed);
+  if (pressed && (pressed == composing || composing->isAncestorOf(pressed))) return;
+  // Once the focus has left the widget, Qt has asked the input method already.
+  if (composing->window()->focusWidget() != composing) {
+    c = Composition();
+    return;
+  }
+  QGuiApplication::inputMethod()->commit();
+  if (c.Widget != composing || c.Text.isEmpty()) return;
+  QInputMethodEvent commit;
+  commit.setCommitString(c.Text);
+  c = Composition();
+  QCoreApplication::sendEvent(composing, &commit);
 }
 
 bool SendNative(QObject* Receiver, QEvent* Event) {

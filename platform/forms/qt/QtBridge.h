@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QWidget>
 
+class QInputMethodEvent;
+
 #include "platform/forms/Backend.h"
 #include "platform/forms/Controls.h"
 
@@ -44,6 +46,13 @@ void DisposeWidget(QWidget* Widget);
 // widget ignores goes no further up.
 bool SendNative(QObject* Receiver, QEvent* Event);
 bool IsNativeDelivery(const QEvent* Event);
+
+// Text still being composed in an input method: each widget's composition is noted as it
+// changes, and a press on any other widget commits it first (Qt's input method is asked to;
+// where none does, the composing widget takes the text as it stands), so that a button that
+// takes no focus acts on the text the user sees.
+void NoteComposition(QObject* Receiver, const QInputMethodEvent* Event);
+void CommitComposition(const QObject* Pressed);
 
 // The modifier keys and buttons of the event being handled (GetKeyState uses them).
 void SetCurrentInput(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);

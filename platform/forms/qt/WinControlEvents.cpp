@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -96,6 +97,10 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       auto* w = static_cast<QWidget*>(Watched);
       if (!FHandle || !FHandle->isEnabled() || !FEnabled) return true;
       DispatchScope scope;
+      if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) {
+        CommitComposition(Watched);
+        if (!TComponent::Exists(this)) return true;
+      }
       QPoint local = w == FHandle ? me->position().toPoint() : w->mapTo(FHandle, me->position().toPoint());
       local -= QPoint(FrameWidthNow(), FrameWidthNow());
       QPoint global = me->globalPosition().toPoint();
@@ -131,6 +136,9 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return QtKey(Watched, static_cast<QKeyEvent*>(Event));
+    case QEvent::InputMethod:
+      NoteComposition(Watched, static_cast<QInputMethodEvent*>(Event));
+      return false;
     case QEvent::FocusIn: {
       auto reason = static_cast<QFocusEvent*>(Event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;

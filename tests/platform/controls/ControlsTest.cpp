@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
@@ -147,6 +150,65 @@ TEST(ControlsComboBox, TheEditTextStaysWhenTheListIsClearedOrChanged) {
   EXPECT_EQ(clicks, 1);
   combo->SelectAll();
   EXPECT_TRUE(q->lineEdit()->hasSelectedText());
+}
+
+// Qt's combo box selects the item matching the typed text when its edit is left or takes Enter;
+// only a pick by the user (here the arrow key) is a click, and the box keeps what was typed.
+TEST(ControlsComboBox, LeavingTheEditOrEnterPicksNothing) {
+  TForm form(nullptr);
+  auto* combo = Put<TComboBox>(&form, 0, 0, 121, 20);
+  auto* other = Put<TEdit>(&form, 0, 30, 121, 20);
+  for (const char* n : {"Suzuki", "Tanaka", "山田"}) combo->Items()->Add(Utf8ToSjis(n));
+  int clicks = 0;
+  combo->OnClick = [&](TObject*) { ++clicks; };
+  form.Show();
+  auto* q = static_cast<QComboBox*>(combo->Handle());
+  for (const char* typed : {"Tanaka", "山田"}) {
+    SCOPED_TRACE(typed);
+    combo->SetFocus();
+    combo->SetText(AnsiString());
+    TypeText(combo, typed);
+    ASSERT_EQ(SjisToUtf8(combo->Text()), typed);
+    PressKey(combo, Qt::Key_Return);
+    other->SetFocus();
+    ASSERT_TRUE(other->Focused());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(SjisToUtf8(combo->Text()), typed);
+    EXPECT_EQ(q->currentText().toStdString(), typed);
+  }
+  combo->SetFocus();
+  combo->SetItemIndex(0);
+  PressKey(combo, Qt::Key_Down);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->Text(), "Tanaka");
+}
+
+// A press on a control other than the edit where text is being composed commits that text
+// first: a button that takes no focus too. A press in the edit itself leaves it composing.
+TEST(ControlsEdit, APressElsewhereCommitsTheComposedText) {
+  TForm form(nullptr);
+  auto* edit = Put<TEdit>(&form, 0, 0, 121, 20);
+  auto* button = Put<TButton>(&form, 0, 30, 61, 20);
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  label->SetBounds(0, 60, 40, 14);
+  label->SetCaption("反映"_sj);
+  std::vector<std::string> seen;
+  label->OnClick = [&](TObject*) { seen.push_back(SjisToUtf8(edit->Text())); };
+  form.Show();
+  edit->SetFocus();
+  Compose(edit, "ねんきゅう");
+  Click(edit, 5, 5);
+  EXPECT_EQ(edit->Text(), "");
+  Click(label, 5, 5);
+  EXPECT_EQ(seen, std::vector<std::string>{"ねんきゅう"});
+  edit->SetFocus();
+  Compose(edit, "しゅっちょう");
+  MouseDown(button, 5, 5);
+  EXPECT_EQ(SjisToUtf8(edit->Text()), "ねんきゅうしゅっちょう");
+  MouseUp(button, 5, 5);
 }
 
 TEST(ControlsCheckBox, EveryChangeFiresOnClickAlsoByCode) {
@@ -317,6 +379,26 @@ TEST(ControlsDialogs, ColourDialogAndFolderPickerAnsweredByHooks) {
   EXPECT_EQ(dir, "/tmp");
   EXPECT_TRUE(seen.Contains(sdAllowCreate));
   SetSelectDirectoryHook(prevDir);
+}
+
+// Qt's colour dialog speaks the user's language (Japanese under the tests' locale).
+TEST(ControlsDialogs, TheRealColourDialogIsInTheUsersLanguage) {
+  auto previous = SetColorDialogHook(nullptr);
+  std::string title;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    watch.stop();
+    title = d->windowTitle().toStdString();
+    d->reject();
+  });
+  watch.start();
+  TColorDialog dlg(nullptr);
+  EXPECT_FALSE(dlg.Execute());
+  SetColorDialogHook(previous);
+  EXPECT_EQ(title, "色を選択");
 }
 
 TEST(ControlsPanel, BevelsTakeRoomFromAlignedChildren) {

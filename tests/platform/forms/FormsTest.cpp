@@ -1,9 +1,16 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -200,6 +207,64 @@ TEST(FormsDialogs, ABoxNoTestExpectedFailsTheTest) {
         SpinUntil([&] { return ticked; });
       },
       "ｴﾗｰ: stray");
+}
+
+namespace {
+// What a real box (no hook answers it) shows, read while it is open; it is then closed.
+struct ShownBox {
+  std::string text;
+  std::vector<std::string> buttons;  // sorted
+};
+ShownBox ShowRealBox(const std::function<void()>& Open) {
+  ShownBox shown;
+  TMessageBoxHook previous = SetMessageBoxHook(nullptr);
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    watch.stop();
+    shown.text = box->text().toStdString();
+    for (QAbstractButton* b : box->buttons()) shown.buttons.push_back(b->text().toStdString());
+    std::sort(shown.buttons.begin(), shown.buttons.end());
+    box->reject();
+  });
+  watch.start();
+  Open();
+  SetMessageBoxHook(std::move(previous));
+  return shown;
+}
+
+struct BreakCase {
+  const char* name;
+  const char* lineBreak;
+  friend void PrintTo(const BreakCase& C, std::ostream* Os) { *Os << C.name; }
+};
+class BoxLineBreaks : public ::testing::TestWithParam<BreakCase> {};
+
+}  // namespace
+
+// Every kind of line break is one break in the box: two in a row are two.
+TEST_P(BoxLineBreaks, EachBreakIsOneLine) {
+  const std::string br = GetParam().lineBreak;
+  ShownBox shown = ShowRealBox([&] { ShowMessage("<ラッキーカラー>"_sj + br + "赤色"_sj + br + br + "end"); });
+  EXPECT_EQ(shown.text, "<ラッキーカラー>\n赤色\n\nend");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BoxLineBreaks,
+                         ::testing::Values(BreakCase{"CrLf", "\r\n"}, BreakCase{"LfCr", "\n\r"},
+                                           BreakCase{"Lf", "\n"}, BreakCase{"Cr", "\r"}),
+                         [](const auto& Info) { return std::string(Info.param.name); });
+
+// Qt's own texts come in the user's language (Japanese under the tests' locale); the boxes keep
+// their own button texts.
+TEST(FormsDialogs, QtTextsInTheUsersLanguageTheBoxesButtonsAsTheyAre) {
+  QDialogButtonBox standard(QDialogButtonBox::Cancel);
+  EXPECT_EQ(standard.button(QDialogButtonBox::Cancel)->text().toStdString(), "キャンセル");
+  ShownBox confirm = ShowRealBox([] { MessageDlg("x", mtConfirmation, {mbOK, mbCancel}, 0); });
+  EXPECT_EQ(confirm.buttons, (std::vector<std::string>{"OK", "ｷｬﾝｾﾙ"}));
+  ShownBox plain = ShowRealBox([] { ShowMessage("x"); });
+  EXPECT_EQ(plain.buttons, std::vector<std::string>{"OK"});
 }
 
 namespace {

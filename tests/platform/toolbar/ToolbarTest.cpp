@@ -334,6 +334,22 @@ TEST(ToolbarButton, ClicksHintsAndDisabledButtons) {
   EXPECT_EQ(clicks, 3);
 }
 
+// The bars show their buttons' hints on a form that shows none; a button can still refuse.
+TEST(ToolbarButton, HintsShowOnAFormWithoutHints) {
+  DockStage s;
+  ASSERT_FALSE(s.form.ShowHint());
+  s.buttons[0]->SetHint("予定入力"_sj);
+  s.buttons[6]->SetHint("設定"_sj);
+  s.form.Show();
+  ProcessEvents();
+  EXPECT_EQ(ToolTipAt(s.buttons[0], 5, 5), QString::fromUtf8("予定入力"));
+  EXPECT_EQ(ToolTipAt(s.buttons[6], 5, 5), QString::fromUtf8("設定"));
+  s.buttons[0]->SetShowHint(false);
+  EXPECT_FALSE(s.buttons[0]->HintShowing());
+  s.bar2->SetShowHint(false);
+  EXPECT_FALSE(s.buttons[6]->HintShowing());
+}
+
 TEST(ToolbarButton, FlatUntilTheMouseIsOverItSunkenWhilePressed) {
   DockStage s;
   TToolbarButton97* b = s.buttons[2];
