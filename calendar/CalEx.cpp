@@ -1,5 +1,8 @@
 #include "calendar/CalEx.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "calendar/CalExViews.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -59,6 +62,66 @@ void TCalExFonts::FontChanged(TObject*) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The special-day list of one or more controls: its lines, their rules in line order (parsed
+// once for all the controls), each line's rule and the rules by date.
+
+struct TCustomCalendarEx::TSpecialDays {
+  TStringList lines;
+  TDayListRules rules;
+  std::vector<const TBinaryDayListItem*> lineRules;  // by line; nullptr for a line without a rule
+  TDayListIndex index;
+  std::vector<TCustomCalendarEx*> views;
+
+  // Parses every line again: the rules ParseDayList gives, and the first failure raised after.
+  void Reparse() {
+    rules.clear();
+    lineRules.clear();
+    index.Clear();
+    lineRules.reserve(lines.Lines().size());
+    std::exception_ptr failure;
+    for (const AnsiString& line : lines.Lines()) {
+      std::unique_ptr<TBinaryDayListItem> rule;
+      try {
+        rule = ParseDayListLine(line);
+      } catch (const EConvertError&) {
+        if (!failure) failure = std::current_exception();
+      }
+      lineRules.push_back(rule.get());
+      if (!rule) continue;
+      index.Add(rule.get());
+      rules.push_back(std::move(rule));
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // The change notification of the lines: each control's lists parsed again, holidays first,
+  // then every control redrawn.
+  void Changed() {
+    for (TCustomCalendarEx* v : views) ParseDayList(v->FHolidayRules, *v->FHolidayList);
+    Reparse();
+    RedrawViews();
+  }
+
+  void RedrawViews() {
+    for (TCustomCalendarEx* v : views) v->Redraw();
+  }
+
+  // Runs Change on the lines without their change notification.
+  template <class F>
+  void Quietly(F Change) {
+    TNotifyEvent notify = std::move(lines.OnChange);
+    lines.OnChange = nullptr;
+    try {
+      Change();
+    } catch (...) {
+      lines.OnChange = std::move(notify);
+      throw;
+    }
+    lines.OnChange = std::move(notify);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
 // TCustomCalendarEx
 
 TCustomCalendarEx::TCustomCalendarEx(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -76,8 +139,7 @@ TCustomCalendarEx::TCustomCalendarEx(TComponent* AOwner) : TCustomControl(AOwner
   FColor = clWindow;
   FHolidayList = std::make_unique<TStringList>();
   FHolidayList->OnChange = [this](TObject* Sender) { ListsChanged(Sender); };
-  FSpecialDayList = std::make_unique<TStringList>();
-  FSpecialDayList->OnChange = [this](TObject* Sender) { ListsChanged(Sender); };
+  OwnSpecialDays();
   FAutoFurikae = true;
   FAutoEquinox = true;
   SetTabStop(true);
@@ -87,12 +149,10 @@ TCustomCalendarEx::TCustomCalendarEx(TComponent* AOwner) : TCustomControl(AOwner
 TCustomCalendarEx::~TCustomCalendarEx() {
   // Nothing may render into a half-freed control.
   if (FHolidayList) FHolidayList->OnChange = nullptr;
-  if (FSpecialDayList) FSpecialDayList->OnChange = nullptr;
+  LeaveSpecialDays();
   FFonts.reset();
   FHolidayList.reset();
-  FSpecialDayList.reset();
   FHolidayRules.clear();
-  FSpecialDayRules.clear();
   FBitmap.reset();
 }
 
@@ -206,8 +266,70 @@ void TCustomCalendarEx::SetHolidayList(const TStrings* Value) {
 
 void TCustomCalendarEx::SetSpecialDayList(const TStrings* Value) {
   if (!Value) return;
-  FSpecialDayList->Assign(*Value);
+  if (Value != &FSpecial->lines && FSpecial->views.size() > 1) {
+    LeaveSpecialDays();
+    OwnSpecialDays();
+  }
+  FSpecial->lines.Assign(*Value);
   Redraw();
+}
+
+TStringList* TCustomCalendarEx::SpecialDayList() const { return &FSpecial->lines; }
+
+const TDayListRules& TCustomCalendarEx::SpecialDayRules() const { return FSpecial->rules; }
+
+void TCustomCalendarEx::OwnSpecialDays() {
+  FSpecial = std::make_shared<TSpecialDays>();
+  FSpecial->views.push_back(this);
+  TSpecialDays* d = FSpecial.get();
+  d->lines.OnChange = [d](TObject*) { d->Changed(); };
+}
+
+void TCustomCalendarEx::LeaveSpecialDays() {
+  if (!FSpecial) return;
+  std::vector<TCustomCalendarEx*>& views = FSpecial->views;
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+  if (views.empty()) FSpecial->lines.OnChange = nullptr;
+  FSpecial.reset();
+}
+
+void TCustomCalendarEx::ShareSpecialDayList(TCustomCalendarEx* Source) {
+  if (Source && Source->FSpecial != FSpecial) {
+    LeaveSpecialDays();
+    FSpecial = Source->FSpecial;
+    FSpecial->views.push_back(this);
+  }
+  Redraw();
+}
+
+bool TCustomCalendarEx::SharesSpecialDayList(const TCustomCalendarEx* Other) const {
+  return Other && Other->FSpecial == FSpecial;
+}
+
+void TCustomCalendarEx::AddSpecialDay(const AnsiString& Line) {
+  std::unique_ptr<TBinaryDayListItem> rule = ParseDayListLine(Line);
+  TSpecialDays& d = *FSpecial;
+  d.lineRules.reserve(d.lineRules.size() + 1);
+  d.Quietly([&] { d.lines.Add(Line); });
+  d.lineRules.push_back(rule.get());
+  if (rule) {
+    d.index.Add(rule.get());
+    d.rules.push_back(std::move(rule));
+  }
+  d.RedrawViews();
+}
+
+void TCustomCalendarEx::DeleteSpecialDay(int Index) {
+  TSpecialDays& d = *FSpecial;
+  if (Index < 0 || Index >= d.lines.Count()) ListIndexError(Index);
+  const TBinaryDayListItem* rule = d.lineRules[static_cast<size_t>(Index)];
+  d.Quietly([&] { d.lines.Delete(Index); });
+  d.lineRules.erase(d.lineRules.begin() + Index);
+  if (rule) {
+    d.index.Remove(rule);
+    d.rules.erase(std::find_if(d.rules.begin(), d.rules.end(), [rule](const auto& r) { return r.get() == rule; }));
+  }
+  d.RedrawViews();
 }
 
 void TCustomCalendarEx::SetColor(TColor Value) { Change(FColor, Value); }
@@ -230,11 +352,11 @@ void TCustomCalendarEx::DoDayChange(int Y, Byte M, Byte D) {
 
 void TCustomCalendarEx::RebuildDayLists() {
   ParseDayList(FHolidayRules, *FHolidayList);
-  ParseDayList(FSpecialDayRules, *FSpecialDayList);
+  FSpecial->Reparse();
 }
 
 TDayKinds TCustomCalendarEx::GetDayKind(int Y, Byte M, Byte D) {
-  return DayKindOf(FSpecialDayRules, FHolidayRules, FAutoEquinox, FAutoFurikae, Y, M, D);
+  return DayKindOf(FSpecial->index, FHolidayRules, FAutoEquinox, FAutoFurikae, Y, M, D);
 }
 
 TFont* TCustomCalendarEx::GetDayFont(int Y, Byte M, Byte D) {
@@ -242,7 +364,7 @@ TFont* TCustomCalendarEx::GetDayFont(int Y, Byte M, Byte D) {
 }
 
 void TCustomCalendarEx::GetDayNames(int Y, Byte M, Byte D, AnsiString& Names) {
-  Names = DayNamesOf(FSpecialDayRules, FHolidayRules, FAutoEquinox, FAutoFurikae, Y, M, D);
+  Names = DayNamesOf(FSpecial->index, FHolidayRules, FAutoEquinox, FAutoFurikae, Y, M, D);
 }
 
 void TCustomCalendarEx::ListsChanged(TObject*) {

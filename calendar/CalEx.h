@@ -98,13 +98,26 @@ class TCustomCalendarEx : public TCustomControl {
   void NextMonth();
   void PrevMonth();
 
-  // The control's own lists; the setters copy the lines of Value.
+  // The control's own lists; the setters copy the lines of Value. A control whose special-day
+  // list is shared (below) leaves the sharing when its list is set from another one.
   TStringList* HolidayList() const { return FHolidayList.get(); }
-  TStringList* SpecialDayList() const { return FSpecialDayList.get(); }
+  TStringList* SpecialDayList() const;
   void SetHolidayList(const TStrings* Value);
   void SetSpecialDayList(const TStrings* Value);
   const TDayListRules& HolidayRules() const { return FHolidayRules; }
-  const TDayListRules& SpecialDayRules() const { return FSpecialDayRules; }
+  const TDayListRules& SpecialDayRules() const;
+
+  // The special-day list of Source shown here too: one list, its rules parsed once, every
+  // change of it reaching both controls. Renders and repaints (also when already shared).
+  void ShareSpecialDayList(TCustomCalendarEx* Source);
+  bool SharesSpecialDayList(const TCustomCalendarEx* Other) const;
+  // Appends Line to the special-day list and its rule to the rules, parsing no other line;
+  // every control showing the list renders and repaints. A field that must be an integer and
+  // is not raises EConvertError before anything changes.
+  void AddSpecialDay(const AnsiString& Line);
+  // Deletes line Index of the special-day list and its rule, the same way (an index that holds
+  // no line raises the list-index error).
+  void DeleteSpecialDay(int Index);
 
   // The background of the whole control.
   TColor Color() const { return FColor; }
@@ -154,16 +167,19 @@ class TCustomCalendarEx : public TCustomControl {
  private:
   // Selects Y-M-D when it is a real date, and redraws.
   void SelectRealDate(int Y, Byte M, Byte D);
+  struct TSpecialDays;
+  // A special-day list of this control's own.
+  void OwnSpecialDays();
+  void LeaveSpecialDays();
 
   std::unique_ptr<TCalExFonts> FFonts;
   int FJuliusDay = 0;
   std::unique_ptr<TStringList> FHolidayList;
-  std::unique_ptr<TStringList> FSpecialDayList;
+  std::shared_ptr<TSpecialDays> FSpecial;
   TColor FColor = clWindow;
   bool FAutoEquinox = true;
   bool FAutoFurikae = true;
   TDayListRules FHolidayRules;
-  TDayListRules FSpecialDayRules;
   std::unique_ptr<TBitmap> FBitmap;
 };
 

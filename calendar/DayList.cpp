@@ -1,5 +1,6 @@
 #include "calendar/DayList.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "calendar/Julius.h"
@@ -107,31 +108,92 @@ bool TBinaryDayListItem::Match(int Y, Byte M, Byte D) const {
   return (D - 1) / 7 + 1 == WeekOfMonth;
 }
 
+std::unique_ptr<TBinaryDayListItem> ParseDayListLine(const AnsiString& Line) {
+  const std::vector<AnsiString> fields = SplitCommaText(Line);
+  if (fields.size() < 3 || fields.size() > 7) return nullptr;
+  auto rule = std::make_unique<TBinaryDayListItem>();
+  ReadRule(*rule, fields);
+  return rule;
+}
+
 void ParseDayList(TDayListRules& Rules, const TStrings& Lines) {
   Rules.clear();
   // A line that fails gives no rule: a half-read rule would match far more days than its line
   // names. The other lines are still read, and the first failure is passed on at the end.
   std::exception_ptr failure;
   for (int i = 0, n = Lines.Count(); i < n; ++i) {
-    const std::vector<AnsiString> fields = SplitCommaText(Lines.Get(i));
-    if (fields.size() < 3 || fields.size() > 7) continue;
-    auto rule = std::make_unique<TBinaryDayListItem>();
+    std::unique_ptr<TBinaryDayListItem> rule;
     try {
-      ReadRule(*rule, fields);
+      rule = ParseDayListLine(Lines.Get(i));
     } catch (const EConvertError&) {
       if (!failure) failure = std::current_exception();
       continue;
     }
-    Rules.push_back(std::move(rule));
+    if (rule) Rules.push_back(std::move(rule));
   }
   if (failure) std::rethrow_exception(failure);
 }
 
-TDayKinds DayKindOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
-                    int Y, Byte M, Byte D) {
+// ---- TDayListIndex
+
+bool TDayListIndex::OneDate(const TBinaryDayListItem& Rule) {
+  return Rule.YearFrom != TBinaryDayListItem::YearOpen && Rule.YearFrom == Rule.YearTo && Rule.MonthNumber != 0 &&
+         Rule.DayOfMonth != 0 && Rule.WeekdayNumber == 0;
+}
+
+void TDayListIndex::Clear() {
+  FByDate.clear();
+  FOthers.clear();
+  FNext = 0;
+}
+
+void TDayListIndex::Add(const TBinaryDayListItem* Rule) {
+  const Filed f{FNext++, Rule};
+  if (OneDate(*Rule))
+    FByDate[DateKey(Rule->YearFrom, Rule->MonthNumber, Rule->DayOfMonth)].push_back(f);
+  else
+    FOthers.push_back(f);
+}
+
+void TDayListIndex::Remove(const TBinaryDayListItem* Rule) {
+  auto drop = [Rule](std::vector<Filed>& v) {
+    v.erase(std::find_if(v.begin(), v.end(), [Rule](const Filed& f) { return f.rule == Rule; }));
+  };
+  if (!OneDate(*Rule)) {
+    drop(FOthers);
+    return;
+  }
+  const auto it = FByDate.find(DateKey(Rule->YearFrom, Rule->MonthNumber, Rule->DayOfMonth));
+  drop(it->second);
+  if (it->second.empty()) FByDate.erase(it);
+}
+
+bool TDayListIndex::AnyMatch(int Y, Byte M, Byte D) const {
+  if (FByDate.count(DateKey(Y, M, D)) != 0) return true;
+  for (const Filed& f : FOthers)
+    if (f.rule->Match(Y, M, D)) return true;
+  return false;
+}
+
+void TDayListIndex::AppendNames(int Y, Byte M, Byte D, std::vector<AnsiString>& Names) const {
+  const auto it = FByDate.find(DateKey(Y, M, D));
+  const std::vector<Filed>* filed = it == FByDate.end() ? nullptr : &it->second;
+  size_t i = 0;
+  for (const Filed& f : FOthers) {
+    if (!f.rule->Match(Y, M, D)) continue;
+    for (; filed && i < filed->size() && (*filed)[i].order < f.order; ++i) Names.push_back((*filed)[i].rule->DayName);
+    Names.push_back(f.rule->DayName);
+  }
+  for (; filed && i < filed->size(); ++i) Names.push_back((*filed)[i].rule->DayName);
+}
+
+namespace {
+
+TDayKinds KindsOf(bool Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae, int Y, Byte M,
+                  Byte D) {
   // Rules have no side effects, so the first match of a list decides its kind.
   TDayKinds kinds;
-  if (AnyMatch(Special, Y, M, D)) kinds.Include(dkSpecialDay);
+  if (Special) kinds.Include(dkSpecialDay);
   if (AnyMatch(Holiday, Y, M, D)) kinds.Include(dkHoliday);
   const int J = ToJulian(Y, M, D);
   const Byte w = JulianWeekday(J);
@@ -143,11 +205,9 @@ TDayKinds DayKindOf(const TDayListRules& Special, const TDayListRules& Holiday, 
   return kinds;
 }
 
-AnsiString DayNamesOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
-                      int Y, Byte M, Byte D) {
-  std::vector<AnsiString> names;
-  for (const auto& rule : Special)
-    if (rule->Match(Y, M, D)) names.push_back(rule->DayName);
+// Names holds the special-day names already.
+AnsiString NamesOf(std::vector<AnsiString>& names, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                   int Y, Byte M, Byte D) {
   for (const auto& rule : Holiday)
     if (rule->Match(Y, M, D)) names.push_back(rule->DayName);
   if (AutoEquinox) {
@@ -163,6 +223,33 @@ AnsiString DayNamesOf(const TDayListRules& Special, const TDayListRules& Holiday
       names.push_back("振替休日"_sj);
   }
   return JoinCommaText(names);
+}
+
+}  // namespace
+
+TDayKinds DayKindOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                    int Y, Byte M, Byte D) {
+  return KindsOf(AnyMatch(Special, Y, M, D), Holiday, AutoEquinox, AutoFurikae, Y, M, D);
+}
+
+TDayKinds DayKindOf(const TDayListIndex& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                    int Y, Byte M, Byte D) {
+  return KindsOf(Special.AnyMatch(Y, M, D), Holiday, AutoEquinox, AutoFurikae, Y, M, D);
+}
+
+AnsiString DayNamesOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                      int Y, Byte M, Byte D) {
+  std::vector<AnsiString> names;
+  for (const auto& rule : Special)
+    if (rule->Match(Y, M, D)) names.push_back(rule->DayName);
+  return NamesOf(names, Holiday, AutoEquinox, AutoFurikae, Y, M, D);
+}
+
+AnsiString DayNamesOf(const TDayListIndex& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                      int Y, Byte M, Byte D) {
+  std::vector<AnsiString> names;
+  Special.AppendNames(Y, M, D, names);
+  return NamesOf(names, Holiday, AutoEquinox, AutoFurikae, Y, M, D);
 }
 
 int DayFontIndexOf(TDayKinds Kinds) {

@@ -12,6 +12,7 @@
 // any other mode text puts no limit on the year. Lines with any other field count give no rule.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
@@ -45,6 +46,37 @@ using TDayListRules = std::vector<std::unique_ptr<TBinaryDayListItem>>;
 // integer and is not gives no rule; every other line is still read, and then the first such
 // failure raises EConvertError.
 void ParseDayList(TDayListRules& Rules, const TStrings& Lines);
+// The rule of one line; nullptr for a field count that gives no rule. A field that must be an
+// integer and is not raises EConvertError.
+std::unique_ptr<TBinaryDayListItem> ParseDayListLine(const AnsiString& Line);
+
+// Rules looked up by date. A rule of one date (equal year bounds, a month and a day, no
+// weekday) is filed under that date; every other rule is tried for every date. The rules keep
+// the order they were added in, which is their lines' order.
+class TDayListIndex {
+ public:
+  void Clear();
+  // Rule comes after every rule added before it; the index does not own it.
+  void Add(const TBinaryDayListItem* Rule);
+  void Remove(const TBinaryDayListItem* Rule);
+  // Whether a rule names the date (the rules' Match).
+  bool AnyMatch(int Y, Byte M, Byte D) const;
+  // Appends the names of the rules naming the date, in their order.
+  void AppendNames(int Y, Byte M, Byte D, std::vector<AnsiString>& Names) const;
+
+ private:
+  struct Filed {
+    std::uint64_t order;
+    const TBinaryDayListItem* rule;
+  };
+  static bool OneDate(const TBinaryDayListItem& Rule);
+  static std::int64_t DateKey(int Y, Byte M, Byte D) {
+    return (static_cast<std::int64_t>(Y) << 16) | (static_cast<std::int64_t>(M) << 8) | D;
+  }
+  std::unordered_map<std::int64_t, std::vector<Filed>> FByDate;
+  std::vector<Filed> FOthers;
+  std::uint64_t FNext = 0;
+};
 
 // The kinds of a day, one bit each.
 enum TDayKind : Byte {
@@ -96,6 +128,11 @@ TDayKinds DayKindOf(const TDayListRules& Special, const TDayListRules& Holiday, 
 // The names of a date as one comma text: special-day names, holiday names, then the equinox
 // day's name and the substitute holiday's when the switches allow them.
 AnsiString DayNamesOf(const TDayListRules& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                      int Y, Byte M, Byte D);
+// The same with the special-day rules looked up in an index.
+TDayKinds DayKindOf(const TDayListIndex& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
+                    int Y, Byte M, Byte D);
+AnsiString DayNamesOf(const TDayListIndex& Special, const TDayListRules& Holiday, bool AutoEquinox, bool AutoFurikae,
                       int Y, Byte M, Byte D);
 
 // The font for a day of these kinds, by priority: special day, holiday or substitute holiday,

@@ -51,11 +51,10 @@ void TForm1::Delete1Click(TObject*) {
     SendRequest(DeleteEntryRequest(position, data.EntryLine));
     return;
   }
-  TStringList before;
-  before.Assign(*MonthlyCalendar1->SpecialDayList());
+  TLocalChange change;
   const int found = FindScheduleEntryExactFirst(data.EntryLine);
   if (found >= 0) RemoveScheduleEntry(found, position);
-  SaveLocalChange(before);
+  change.Save();
 }
 
 void TForm1::U1Click(TObject*) {

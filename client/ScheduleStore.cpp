@@ -1,5 +1,11 @@
 #include "client/ScheduleStore.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
 #include "calendar/CalEx.h"
 #include "calendar/DayList.h"
 #include "client/Unit1.h"
@@ -17,6 +23,94 @@ AnsiString JoinPath(const AnsiString& Folder, const AnsiString& Name) {
 }
 
 AnsiString ScheduleFilePath() { return JoinPath(ProgramFolder(), "yotei.dat"); }
+
+namespace {
+
+bool Digits(const AnsiString& S, size_t From, size_t Count) {
+  for (size_t i = From; i < From + Count; ++i)
+    if (S[i] < '0' || S[i] > '9') return false;
+  return true;
+}
+
+// An entry line in the shape the program writes, "2001,2001,04,11,,,[...]", whose seventh field
+// is the rest of the line as it stands (no comma, blank, control byte or leading quote).
+bool StandardEntry(const AnsiString& Entry) {
+  if (Entry.size() < 19 || !Digits(Entry, 0, 4) || Entry[4] != ',' || !Digits(Entry, 5, 4) || Entry[9] != ',' ||
+      !Digits(Entry, 10, 2) || Entry[12] != ',' || !Digits(Entry, 13, 2) || Entry.compare(15, 3, ",,,") != 0 ||
+      Entry[18] == '"')
+    return false;
+  for (size_t i = 18; i < Entry.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Entry[i]);
+    if (c <= 0x20 || c == ',') return false;
+  }
+  return true;
+}
+
+const AnsiString& YearKanji() {
+  static const AnsiString k = "年"_sj;
+  return k;
+}
+const AnsiString& MonthKanji() {
+  static const AnsiString k = "月"_sj;
+  return k;
+}
+const AnsiString& DayKanji() {
+  static const AnsiString k = "日"_sj;
+  return k;
+}
+
+// A list line in the shape the program writes, "2001年04月11日[...]"; its date then orders it
+// among such lines as the list's comparison does (digits have no letter case and weigh in their
+// order), and lines of one date compare as the texts after the date.
+bool StandardListLine(const AnsiString& Line) {
+  return Line.size() >= 15 && Digits(Line, 0, 4) && Line.compare(4, 2, YearKanji()) == 0 && Digits(Line, 6, 2) &&
+         Line.compare(8, 2, MonthKanji()) == 0 && Digits(Line, 10, 2) && Line.compare(12, 2, DayKanji()) == 0 &&
+         Line[14] == '[';
+}
+
+// Lines sorted as adding each at its place in the list would sort them (equal ones in their
+// order), when every line has the written shape: by date, then by the rank of the text after
+// the date among the distinct texts. False (Lines unchanged) otherwise.
+bool SortLikeTheList(std::vector<AnsiString>& Lines) {
+  for (const AnsiString& l : Lines)
+    if (!StandardListLine(l)) return false;
+  std::unordered_map<std::string_view, std::uint32_t> textIds;
+  std::vector<std::string_view> texts;
+  std::vector<std::uint32_t> ids(Lines.size());
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    const std::string_view text = std::string_view(Lines[i]).substr(14);
+    auto [it, added] = textIds.emplace(text, static_cast<std::uint32_t>(texts.size()));
+    if (added) texts.push_back(text);
+    ids[i] = it->second;
+  }
+  std::vector<AnsiTextSortKey> keys;
+  keys.reserve(texts.size());
+  for (std::string_view t : texts) keys.emplace_back(AnsiString(t));
+  std::vector<std::uint32_t> byText(texts.size());
+  for (std::uint32_t i = 0; i < byText.size(); ++i) byText[i] = i;
+  std::stable_sort(byText.begin(), byText.end(),
+                   [&keys](std::uint32_t a, std::uint32_t b) { return keys[a].Compare(keys[b]) < 0; });
+  std::vector<std::uint32_t> rank(texts.size());
+  for (size_t i = 0; i < byText.size(); ++i)
+    rank[byText[i]] = i > 0 && keys[byText[i]].Compare(keys[byText[i - 1]]) == 0 ? rank[byText[i - 1]]
+                                                                                  : static_cast<std::uint32_t>(i);
+  auto date = [](const AnsiString& l) {
+    std::uint64_t d = 0;
+    for (size_t i : {0, 1, 2, 3, 6, 7, 10, 11}) d = d * 10 + static_cast<std::uint64_t>(l[i] - '0');
+    return d;
+  };
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(Lines.size());
+  for (size_t i = 0; i < Lines.size(); ++i)
+    order[i] = {date(Lines[i]) << 32 | rank[ids[i]], static_cast<std::uint32_t>(i)};
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<AnsiString> sorted;
+  sorted.reserve(Lines.size());
+  for (const auto& o : order) sorted.push_back(std::move(Lines[o.second]));
+  Lines.swap(sorted);
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -59,12 +153,19 @@ void LoadScheduleStore() {
     Form1->StoreReadError = e.Message();
     throw;
   }
-  TStringList lines;
-  lines.SetText(bytes);
   // Lines the calendars cannot read stay out of the store, so that the three calendars and the
-  // list hold the same lines; the file keeps them, as no save replaces it this run.
-  const std::vector<int> unreadable = TakeOutUnreadableLines(lines);
-  Form1->MonthlyCalendar1->SpecialDayList()->Assign(lines);
+  // list hold the same lines; the file keeps them, as no save replaces it this run. The lines are
+  // parsed once, by the calendar, unless some cannot be read.
+  TStringList* master = Form1->MonthlyCalendar1->SpecialDayList();
+  std::vector<int> unreadable;
+  try {
+    master->SetText(bytes);
+  } catch (const EConvertError&) {
+    TStringList lines;
+    lines.Assign(*master);
+    unreadable = TakeOutUnreadableLines(lines);
+    master->Assign(lines);
+  }
   std::vector<AnsiString> errors;
   if (bytes.find('\0') != AnsiString::npos)
     errors.push_back(Format("%s は途中に NUL 文字があり、その後ろを読み込めませんでした"_sj, path));
@@ -87,51 +188,117 @@ void SaveScheduleStore() {
   Form1->MonthlyCalendar1->SpecialDayList()->SaveToFile(path);
 }
 
-void ShareScheduleStore(TCustomCalendarEx* Source) {
+// A step of a local change: what a store operation did.
+struct TChangeStep {
+  bool added;
+  int storePos;
+  AnsiString line;  // a removed store line
+  int listPos;      // -1: the line was not listed
+  AnsiString listLine;
+};
+
+namespace {
+
+// The calendars other than Source, in the order the store reaches them.
+std::array<TCustomCalendarEx*, 2> OtherCalendars(TCustomCalendarEx* Source) {
   TForm1* f = Form1;
-  if (Source == f->WeeklyCalendar1) {
-    f->MonthlyCalendar1->SetSpecialDayList(Source->SpecialDayList());
-    f->DailyCalendar1->SetSpecialDayList(Source->SpecialDayList());
-  } else {
-    f->WeeklyCalendar1->SetSpecialDayList(Source->SpecialDayList());
-    f->DailyCalendar1->SetSpecialDayList(Source->SpecialDayList());
+  if (Source == f->WeeklyCalendar1) return {f->MonthlyCalendar1, f->DailyCalendar1};
+  return {f->WeeklyCalendar1, f->DailyCalendar1};
+}
+
+// The other calendars show Source's list (those that do already are left as they are).
+void KeepShared(TCustomCalendarEx* Source) {
+  for (TCustomCalendarEx* c : OtherCalendars(Source))
+    if (!c->SharesSpecialDayList(Source)) c->ShareSpecialDayList(Source);
+}
+
+// Whether the list line of Entry can equal Line with letter case ignored: false only when both
+// have the written shape and their dates differ (digits have no letter case).
+bool MayListAs(const AnsiString& Entry, const AnsiString& Line) {
+  if (!StandardEntry(Entry) || Line.size() < 14) return true;
+  return Entry.compare(0, 4, Line, 0, 4) == 0 && Entry.compare(10, 2, Line, 6, 2) == 0 &&
+         Entry.compare(13, 2, Line, 10, 2) == 0;
+}
+
+// The list lines whose runs of equal lines (equal with letter case ignored) may not stand in
+// store order: a delete takes the selected one of them, which need not be the one its store
+// line had. Until the next point where the whole list used to be rebuilt, they stay as they are.
+std::vector<AnsiString> g_unordered;
+
+bool SortsBefore(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) < 0; }
+
+// Puts the run of list lines equal to Line in the order of the first Listed store lines, the
+// lines the list holds, as a rebuild would.
+void OrderRun(const AnsiString& Line, size_t Listed) {
+  TStrings* items = Form1->ListBox1->Items();
+  std::vector<AnsiString> run;
+  const std::vector<AnsiString>& store = Form1->MonthlyCalendar1->SpecialDayList()->Lines();
+  for (size_t i = 0; i < Listed && i < store.size(); ++i) {
+    const AnsiString& entry = store[i];
+    if (!MayListAs(entry, Line)) continue;
+    AnsiString listed = ScheduleListLineOf(entry);
+    if (!listed.empty() && AnsiCompareText(listed, Line) == 0) run.push_back(std::move(listed));
+  }
+  // The run stands together in the sorted list.
+  int lo = 0, hi = items->Count();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (SortsBefore(items->Get(mid), Line)) lo = mid + 1; else hi = mid;
+  }
+  for (size_t i = 0; i < run.size(); ++i) {
+    const int at = lo + static_cast<int>(i);
+    if (at >= items->Count() || items->Get(at) != run[i]) items->Put(at, run[i]);
   }
 }
 
+// The runs noted as out of order put back in store order (the first Listed store lines).
+void OrderRuns(size_t Listed) {
+  std::vector<AnsiString> lines = std::move(g_unordered);
+  g_unordered.clear();
+  for (const AnsiString& line : lines) OrderRun(line, Listed);
+}
+
+// The steps of the local change being made, if any.
+std::vector<TChangeStep>* g_change = nullptr;
+
+void Note(TChangeStep Step) {
+  if (g_change) g_change->push_back(std::move(Step));
+}
+
+}  // namespace
+
+void ShareScheduleStore(TCustomCalendarEx* Source) {
+  for (TCustomCalendarEx* c : OtherCalendars(Source)) c->ShareSpecialDayList(Source);
+}
+
 int FillScheduleList() {
-  static const AnsiString kYear = "年"_sj, kMonth = "月"_sj, kDay = "日"_sj;
-  const TStringList* store = Form1->MonthlyCalendar1->SpecialDayList();
-  TStrings* items = Form1->ListBox1->Items();
+  const std::vector<AnsiString>& store = Form1->MonthlyCalendar1->SpecialDayList()->Lines();
+  TProListBox* box = Form1->ListBox1;
   int firstLeftOut = 0;
-  items->BeginUpdate();
-  try {
-    const int n = store->Count();
-    for (int i = 0; i < n; ++i) {
-      const std::vector<AnsiString> f = SplitCommaText(store->Get(i));
-      if (f.size() < 7) {
-        if (firstLeftOut == 0) firstLeftOut = i + 1;
-        continue;
-      }
-      AnsiString line;
-      line.reserve(f[0].size() + f[2].size() + f[3].size() + f[6].size() + 6);
-      line += f[0];
-      line += kYear;
-      line += f[2];
-      line += kMonth;
-      line += f[3];
-      line += kDay;
-      line += f[6];
-      items->Add(line);
+  std::vector<AnsiString> lines;
+  lines.reserve(store.size());
+  for (size_t i = 0; i < store.size(); ++i) {
+    AnsiString line = ScheduleListLineOf(store[i]);
+    if (line.empty()) {
+      if (firstLeftOut == 0) firstLeftOut = static_cast<int>(i) + 1;
+      continue;
     }
-  } catch (...) {
-    items->EndUpdate();
-    throw;
+    lines.push_back(std::move(line));
   }
-  items->EndUpdate();
+  // Into an empty list the lines go sorted at once, when they can be sorted without the list.
+  if (box->Items()->Count() == 0 && SortLikeTheList(lines)) {
+    box->AppendLines(std::move(lines));
+    return firstLeftOut;
+  }
+  TStrings* items = box->Items();
+  InBatch(*items, [&] {
+    for (const AnsiString& line : lines) items->Add(line);
+  });
   return firstLeftOut;
 }
 
 int RefillScheduleList() {
+  g_unordered.clear();
   Form1->ListBox1->Items()->Clear();
   return FillScheduleList();
 }
@@ -155,21 +322,35 @@ int FindScheduleEntry(const AnsiString& EntryLine) {
 
 void RemoveScheduleEntry(int StorePos, int ListPos) {
   TForm1* f = Form1;
-  f->WeeklyCalendar1->SpecialDayList()->Delete(StorePos);
-  ShareScheduleStore(f->WeeklyCalendar1);
-  f->ListBox1->Items()->Delete(ListPos);
+  TStrings* items = f->ListBox1->Items();
+  // An index that holds no item raises here, before the store changes.
+  const AnsiString listLine = ListPos >= 0 ? items->Get(ListPos) : AnsiString();
+  const AnsiString line = f->WeeklyCalendar1->SpecialDayList()->Get(StorePos);
+  f->WeeklyCalendar1->DeleteSpecialDay(StorePos);
+  KeepShared(f->WeeklyCalendar1);
+  if (ListPos >= 0) {
+    items->Delete(ListPos);
+    const bool inRun = (ListPos > 0 && AnsiCompareText(items->Get(ListPos - 1), listLine) == 0) ||
+                       (ListPos < items->Count() && AnsiCompareText(items->Get(ListPos), listLine) == 0);
+    if (inRun) g_unordered.push_back(listLine);
+  }
+  Note({false, StorePos, line, ListPos, listLine});
 }
 
 void AddScheduleEntry(const AnsiString& EntryLine) {
   // An entry the calendars cannot read (a broken or hostile peer's) is refused with their error
-  // before anything changes; added, it would stop the sharing half-way.
-  TStringList one;
-  one.Add(EntryLine);
-  TDayListRules rules;
-  ParseDayList(rules, one);
-  Form1->MonthlyCalendar1->SpecialDayList()->Add(EntryLine);
-  ShareScheduleStore(Form1->MonthlyCalendar1);
-  RefillScheduleList();
+  // before anything changes.
+  TForm1* f = Form1;
+  f->MonthlyCalendar1->AddSpecialDay(EntryLine);
+  KeepShared(f->MonthlyCalendar1);
+  OrderRuns(f->MonthlyCalendar1->SpecialDayList()->Lines().size() - 1);
+  // The line goes where a refill of the list from the whole store would put it: after every line
+  // that does not sort after it. As after a refill, no line is selected and the list shows its top.
+  const AnsiString listLine = ScheduleListLineOf(EntryLine);
+  const int listPos = listLine.empty() ? -1 : f->ListBox1->Items()->Add(listLine);
+  f->ListBox1->SetItemIndex(-1);
+  f->ListBox1->SetTopIndex(0);
+  Note({true, f->MonthlyCalendar1->SpecialDayList()->Count() - 1, AnsiString(), listPos, AnsiString()});
 }
 
 bool RemoveListedEntry(int ListPos) {
@@ -181,50 +362,116 @@ bool RemoveListedEntry(int ListPos) {
 }
 
 AnsiString ScheduleListLineOf(const AnsiString& EntryLine) {
+  AnsiString line;
+  if (StandardEntry(EntryLine)) {
+    line.reserve(EntryLine.size() - 4);
+    line.append(EntryLine, 0, 4);
+    line += YearKanji();
+    line.append(EntryLine, 10, 2);
+    line += MonthKanji();
+    line.append(EntryLine, 13, 2);
+    line += DayKanji();
+    line.append(EntryLine, 18);
+    return line;
+  }
   const std::vector<AnsiString> f = SplitCommaText(EntryLine);
   if (f.size() < 7) return AnsiString();
-  return f[0] + "年"_sj + f[2] + "月"_sj + f[3] + "日"_sj + f[6];
+  line.reserve(f[0].size() + f[2].size() + f[3].size() + f[6].size() + 6);
+  line += f[0];
+  line += YearKanji();
+  line += f[2];
+  line += MonthKanji();
+  line += f[3];
+  line += DayKanji();
+  line += f[6];
+  return line;
 }
 
 namespace {
-int FindExactFirst(const TStrings* Lines, const AnsiString& Line) {
-  const int n = Lines->Count();
-  for (int i = 0; i < n; ++i)
-    if (Lines->Get(i) == Line) return i;
-  return Lines->IndexOf(Line);
+
+// The bytes at the start of Line that every line equal to it with letter case ignored starts
+// with too: ASCII digits and commas and the kanji 年, 月 and 日, which have no letter case and
+// no other code.
+size_t CaselessPrefix(const AnsiString& Line) {
+  size_t n = 0;
+  while (n < Line.size()) {
+    const char c = Line[n];
+    if ((c >= '0' && c <= '9') || c == ',') {
+      ++n;
+    } else if (Line.compare(n, 2, YearKanji()) == 0 || Line.compare(n, 2, MonthKanji()) == 0 ||
+               Line.compare(n, 2, DayKanji()) == 0) {
+      n += 2;
+    } else {
+      break;
+    }
+  }
+  return n;
 }
+
+// The first line equal to Line byte for byte, else the first one equal with letter case ignored
+// (the lines that cannot be are passed over without converting them).
+int FindExactFirst(const std::vector<AnsiString>& Lines, const AnsiString& Line) {
+  const int n = static_cast<int>(Lines.size());
+  for (int i = 0; i < n; ++i)
+    if (Lines[static_cast<size_t>(i)] == Line) return i;
+  const size_t prefix = CaselessPrefix(Line);
+  for (int i = 0; i < n; ++i) {
+    const AnsiString& l = Lines[static_cast<size_t>(i)];
+    if (l.compare(0, prefix, Line, 0, prefix) == 0 && AnsiSameText(l, Line)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int FindScheduleEntryExactFirst(const AnsiString& EntryLine) {
-  return FindExactFirst(Form1->WeeklyCalendar1->SpecialDayList(), EntryLine);
+  return FindExactFirst(Form1->WeeklyCalendar1->SpecialDayList()->Lines(), EntryLine);
 }
 
-int FindScheduleListLine(const AnsiString& Line) { return FindExactFirst(Form1->ListBox1->Items(), Line); }
+int FindScheduleListLine(const AnsiString& Line) { return FindExactFirst(Form1->ListBox1->ItemLines(), Line); }
 
 bool RemoveStoredEntry(const AnsiString& EntryLine) {
   const int storePos = FindScheduleEntryExactFirst(EntryLine);
   if (storePos < 0) return false;
   const AnsiString stored = Form1->WeeklyCalendar1->SpecialDayList()->Get(storePos);
   const int listPos = FindScheduleListLine(ScheduleListLineOf(stored));
-  if (listPos < 0) {
-    // A line the list could not show: only the store holds it.
-    Form1->WeeklyCalendar1->SpecialDayList()->Delete(storePos);
-    ShareScheduleStore(Form1->WeeklyCalendar1);
-    return true;
-  }
+  // listPos -1: a line the list could not show, which only the store holds.
   RemoveScheduleEntry(storePos, listPos);
   return true;
 }
 
-void SaveLocalChange(const TStrings& Before) {
+TLocalChange::TLocalChange() : FOuter(g_change) { g_change = &FSteps; }
+
+TLocalChange::~TLocalChange() { g_change = FOuter; }
+
+void TLocalChange::Save() {
   try {
     SaveScheduleStore();
   } catch (...) {
-    Form1->MonthlyCalendar1->SpecialDayList()->Assign(Before);
-    ShareScheduleStore(Form1->MonthlyCalendar1);
-    RefillScheduleList();
+    Undo();
     throw;
   }
+}
+
+void TLocalChange::Undo() {
+  g_change = FOuter;
+  TForm1* f = Form1;
+  TStrings* items = f->ListBox1->Items();
+  for (auto step = FSteps.rbegin(); step != FSteps.rend(); ++step) {
+    if (step->added) {
+      f->MonthlyCalendar1->DeleteSpecialDay(step->storePos);
+      KeepShared(f->MonthlyCalendar1);
+      if (step->listPos >= 0) items->Delete(step->listPos);
+    } else {
+      f->MonthlyCalendar1->SpecialDayList()->Insert(step->storePos, step->line);
+      KeepShared(f->MonthlyCalendar1);
+      if (step->listPos >= 0) items->Insert(step->listPos, step->listLine);
+    }
+  }
+  FSteps.clear();
+  OrderRuns(f->MonthlyCalendar1->SpecialDayList()->Lines().size());
+  f->ListBox1->SetItemIndex(-1);
+  f->ListBox1->SetTopIndex(0);
 }
 
 void ReportUnlistedLine(int LineNumber) {

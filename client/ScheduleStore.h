@@ -1,10 +1,12 @@
 #pragma once
 // The schedule store: "yotei.dat", the main window's monthly calendar's special-day list (the
-// master copy, with equal copies in the weekly and daily calendars) and the sorted schedule
-// list ListBox1. Every operation works on the main window's components (Form1).
+// master, which the weekly and daily calendars share) and the sorted schedule list ListBox1.
+// Every operation works on the main window's components (Form1).
 //
 //   entry line  2001,2001,04,11,,,[山田年休]   a line of the file and of the special-day lists
 //   list line   2001年04月11日[山田年休]       an item of ListBox1, parsed back by byte positions
+#include <vector>
+
 #include "platform/rtl/AnsiString.h"
 
 class TCustomCalendarEx;
@@ -35,8 +37,8 @@ void LoadScheduleStore();
 // Writes the master list to "yotei.dat" (created or replaced whole). Raises the file error, or
 // the refusal when the file could not be read at the load.
 void SaveScheduleStore();
-// Gives the other two calendars copies of Source's special-day list (Source: the monthly
-// calendar after an addition or a load, the weekly one after a removal).
+// Makes the other two calendars show Source's special-day list, one list shared by the three
+// (Source: the monthly calendar after a load).
 void ShareScheduleStore(TCustomCalendarEx* Source);
 // Adds one list line per store line, in store order, each at its sorted place. A line with
 // fewer than seven fields is left out. Returns the number (from 1) of the first line left out,
@@ -49,12 +51,13 @@ TData ParseScheduleListLine(const AnsiString& Line);
 // The position of the first line of the weekly calendar's list equal to EntryLine with letter
 // case ignored, or -1.
 int FindScheduleEntry(const AnsiString& EntryLine);
-// Deletes store line StorePos (in the weekly calendar's list, then shared) and list item
-// ListPos. Does not save.
+// Deletes store line StorePos (in the weekly calendar's list, which the others share) and list
+// item ListPos (none for -1). Does not save.
 void RemoveScheduleEntry(int StorePos, int ListPos);
 
-// Adding an entry: appended to the master list, shared, the list refilled. Does not save. An
-// entry the calendars cannot read raises their conversion error and changes nothing.
+// Adding an entry: appended to the master list (parsed once for the three calendars) and its list
+// line inserted at the place a refill would give it. Does not save. An entry the calendars
+// cannot read raises their conversion error and changes nothing.
 void AddScheduleEntry(const AnsiString& EntryLine);
 // Removing the entry behind a list position: parsed, looked up, removed when found. Returns
 // whether an entry was removed. Does not save.
@@ -72,10 +75,23 @@ int FindScheduleListLine(const AnsiString& Line);
 // equal to its list line. Returns whether a line was removed. Does not save.
 bool RemoveStoredEntry(const AnsiString& EntryLine);
 
-// Saves a change made here (not relayed); when the save fails, the store and the list go back to
-// Before (the store as it was before the change), so that they keep matching the file, and the
-// error is raised.
-void SaveLocalChange(const TStrings& Before);
+// A change made here (not relayed): the store operations from its making on are noted, and Save
+// saves them; when the save fails, they are undone, so that the store and the list keep
+// matching the file, and the error is raised.
+struct TChangeStep;
+class TLocalChange {
+ public:
+  TLocalChange();
+  ~TLocalChange();
+  TLocalChange(const TLocalChange&) = delete;
+  TLocalChange& operator=(const TLocalChange&) = delete;
+  void Save();
+
+ private:
+  void Undo();
+  std::vector<TChangeStep>* FOuter;
+  std::vector<TChangeStep> FSteps;
+};
 
 // The error box for a load that left store line LineNumber (from 1) out of the list.
 void ReportUnlistedLine(int LineNumber);

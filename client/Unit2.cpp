@@ -160,11 +160,10 @@ void TForm2::Button1Click(TObject*) {
   const AnsiString replaced = Button2->Enabled() ? AnsiString() : Form1->ModifiedEntry;
   try {
     if (Form5->CheckBox1->Checked()) {
-      TStringList before;
-      before.Assign(*Form1->MonthlyCalendar1->SpecialDayList());
+      TLocalChange change;
       if (!replaced.empty()) RemoveStoredEntry(replaced);
       AddScheduleEntry(d.EntryLine);
-      SaveLocalChange(before);
+      change.Save();
     } else {
       const int listed = replaced.empty() ? -1 : FindScheduleListLine(ScheduleListLineOf(replaced));
       if (listed >= 0)

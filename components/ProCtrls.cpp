@@ -1,8 +1,15 @@
 #include "components/ProCtrls.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+
 #include "platform/forms/Streaming.h"
 
 TProCustomListBox::TProCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner) { FAutoHorzScroll = true; }
+
+TProCustomListBox::~TProCustomListBox() = default;
 
 void TProCustomListBox::SetAutoHorzScroll(bool Value) {
   if (Value == FAutoHorzScroll) return;
@@ -17,19 +24,14 @@ void TProCustomListBox::SetHorzScrollExtent(std::uint32_t Value) {
 }
 
 std::uint16_t TProCustomListBox::ItemWidth(std::string_view Text) {
-  const TFont* font = Canvas()->Font();
-  if (font->Name() != FWidthsFontName || font->Height() != FWidthsFontHeight || font->Style() != FWidthsFontStyle) {
-    FWidths.Clear();
-    FWidthsFontName = font->Name();
-    FWidthsFontHeight = font->Height();
-    FWidthsFontStyle = font->Style();
-  }
-  return FWidths
-      .Get(Text,
-           [this](std::string_view t) {
-             return static_cast<std::uint16_t>(Canvas()->TextWidth(AnsiString(t) + "I") & 0xFFFF);
-           })
-      .value;
+  return static_cast<std::uint16_t>(Canvas()->TextWidth(AnsiString(Text) + "I") & 0xFFFF);
+}
+
+void TProCustomListBox::Count(std::uint16_t Width) { ++FWidthCounts[Width]; }
+
+void TProCustomListBox::Uncount(std::uint16_t Width) {
+  const auto it = FWidthCounts.find(Width);
+  if (it != FWidthCounts.end() && --it->second == 0) FWidthCounts.erase(it);
 }
 
 void TProCustomListBox::UpdateExtent() {
@@ -39,9 +41,59 @@ void TProCustomListBox::UpdateExtent() {
 }
 
 void TProCustomListBox::RecalcMaxWidth() {
+  FWidthCounts.clear();
+  FPendingFrom = -1;
   FMaxWidth = 0;
-  for (int i = 0, n = Items()->Count(); i < n; ++i) {
+  const int n = Items()->Count();
+  if (n >= kMeasuredAtOnce) {
+    MeasureLater(0);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
     std::uint16_t w = ItemWidth(Items()->Get(i));
+    Count(w);
+    if (w > FMaxWidth) FMaxWidth = w;
+  }
+  UpdateExtent();
+}
+
+void TProCustomListBox::MeasureLater(int From) {
+  FPendingFrom = From;
+  if (!FMeasureTimer) {
+    FMeasureTimer = std::make_unique<QTimer>();
+    FMeasureTimer->setSingleShot(true);
+    FMeasureTimer->setInterval(0);
+    QObject::connect(FMeasureTimer.get(), &QTimer::timeout, [this] { MeasureSome(); });
+  }
+  FMeasureTimer->start();
+}
+
+void TProCustomListBox::MeasureSome() {
+  if (FPendingFrom < 0) return;
+  TStrings* items = Items();
+  const int n = items->Count();
+  const QDeadlineTimer slice(4);
+  while (FPendingFrom < n && !slice.hasExpired())
+    for (int end = std::min(n, FPendingFrom + 64); FPendingFrom < end; ++FPendingFrom)
+      Count(ItemWidth(items->Get(FPendingFrom)));
+  if (FPendingFrom < n) {
+    MeasureLater(FPendingFrom);
+    return;
+  }
+  FPendingFrom = -1;
+  FMaxWidth = CountedMax();
+  UpdateExtent();
+}
+
+void TProCustomListBox::LinesAppended(int From, int Count) {
+  if (MeasuringPending()) return;  // the lines come after the items waiting, measured with them
+  if (Count >= kMeasuredAtOnce) {
+    MeasureLater(From);
+    return;
+  }
+  for (int i = From; i < From + Count; ++i) {
+    std::uint16_t w = ItemWidth(Items()->Get(i));
+    TProCustomListBox::Count(w);
     if (w > FMaxWidth) FMaxWidth = w;
   }
   UpdateExtent();
@@ -58,8 +110,20 @@ void TProCustomListBox::WndProc(TMessage& Message) {
     case LB_INSERTSTRING: {
       // The window first, so that the measuring canvas has the box's font.
       HandleNeeded();
+      if (MeasuringPending() || (Items()->UpdateCount() > 0 && Items()->Count() >= kMeasuredAtOnce)) {
+        // A long batch: the items are measured afterwards, all of them.
+        if (!MeasuringPending()) {
+          FWidthCounts.clear();
+          MeasureLater(0);
+        } else if (FPendingFrom > 0) {
+          FWidthCounts.clear();
+          FPendingFrom = 0;
+        }
+        break;
+      }
       const char* text = reinterpret_cast<const char*>(Message.LParam);
       std::uint16_t w = ItemWidth(text ? std::string_view(text) : std::string_view());
+      Count(w);
       if (w > FMaxWidth) FMaxWidth = w;
       UpdateExtent();
       break;
@@ -67,15 +131,27 @@ void TProCustomListBox::WndProc(TMessage& Message) {
     case LB_DELETESTRING: {
       // An index that holds no item raises the list-index error here, before anything changes.
       int index = static_cast<int>(static_cast<std::intptr_t>(Message.WParam));
-      if (ItemWidth(Items()->Get(index)) == FMaxWidth) {
+      const AnsiString text = Items()->Get(index);
+      if (MeasuringPending()) {
+        if (index < FPendingFrom) {
+          Uncount(ItemWidth(text));
+          --FPendingFrom;
+        }
+        break;
+      }
+      const std::uint16_t w = ItemWidth(text);
+      Uncount(w);
+      if (w == FMaxWidth) {
         TCustomListBox::WndProc(Message);
-        RecalcMaxWidth();
+        FMaxWidth = CountedMax();
+        UpdateExtent();
         return;
       }
       break;
     }
     case LB_RESETCONTENT:
-      FWidths.Cleared();
+      FWidthCounts.clear();
+      FPendingFrom = -1;
       FMaxWidth = 0;
       UpdateExtent();
       break;

@@ -3,21 +3,27 @@
 // HorzScrollExtent plus, with AutoHorzScroll, the width of the widest item's text followed by
 // "I", in the box's font. It follows the list-box messages, so every way of changing the items
 // keeps it current: the widest width grows as items come, drops to 0 when the list is cleared,
-// and is measured afresh only when a widest item goes, the font changes or a property changes.
-// Widths and the extent count modulo 65536. Each text is measured once in a font: the widths
-// are kept (from one clearing of the list to the next) for a refill with much the same lines.
+// and is measured afresh only when a font or a property changes (the items of each width are
+// counted, so that a widest item's going needs no measuring). Widths and the extent count
+// modulo 65536. Many items at once (a batch of adds, lines appended whole, a new measuring of a
+// long list) are measured a part at a time while the event loop is idle, from the first item
+// on; the extent follows once all are measured.
 //
 // The box's window is made when the extent is first set (at the first item): the box must have
 // a parent by then.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string_view>
 
-#include "platform/controls/ListBoxTextCache.h"
 #include "platform/controls/StdCtrls.h"
+
+class QTimer;
 
 class TProCustomListBox : public TCustomListBox {
  public:
   explicit TProCustomListBox(TComponent* AOwner);
+  ~TProCustomListBox() override;
 
   bool AutoHorzScroll() const { return FAutoHorzScroll; }
   void SetAutoHorzScroll(bool Value);
@@ -28,22 +34,36 @@ class TProCustomListBox : public TCustomListBox {
   void UpdateExtent();
   // Measures every item again, then UpdateExtent.
   void RecalcMaxWidth();
+  // Whether items wait to be measured.
+  bool MeasuringPending() const { return FPendingFrom >= 0; }
+
+  // Lists of at least this many items are measured while the event loop is idle.
+  static constexpr int kMeasuredAtOnce = 2000;
 
  protected:
   void WndProc(TMessage& Message) override;
   void CreateParams(TCreateParams& Params) override;
+  void LinesAppended(int From, int Count) override;
 
  private:
   std::uint16_t ItemWidth(std::string_view Text);
+  void Count(std::uint16_t Width);
+  void Uncount(std::uint16_t Width);
+  // The widest counted width (0 when none).
+  std::uint16_t CountedMax() const { return FWidthCounts.empty() ? 0 : FWidthCounts.rbegin()->first; }
+  // Items from From on wait to be measured; the measuring is posted.
+  void MeasureLater(int From);
+  // Measures waiting items for a few milliseconds; the rest is posted again.
+  void MeasureSome();
 
   bool FAutoHorzScroll = true;
   std::uint32_t FHorzScrollExtent = 0;
   std::uint16_t FMaxWidth = 0;
-  // Widths measured, in the measuring font named by the three fields after it.
-  TListBoxTextCache<std::uint16_t> FWidths;
-  AnsiString FWidthsFontName;
-  int FWidthsFontHeight = 0;
-  TFontStyles FWidthsFontStyle;
+  // How many measured items have each width: every item before FPendingFrom, or every item
+  // when FPendingFrom is -1.
+  std::map<std::uint16_t, int> FWidthCounts;
+  int FPendingFrom = -1;
+  std::unique_ptr<QTimer> FMeasureTimer;
 };
 
 class TProListBox : public TProCustomListBox {

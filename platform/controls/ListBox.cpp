@@ -178,6 +178,27 @@ void TCustomListBox::SetSorted(bool Value) {
   FSelecting = false;
 }
 
+void TCustomListBox::AppendLines(std::vector<AnsiString> Lines) {
+  PlaceCollectedLines();
+  if (Lines.empty()) return;
+  Model& m = *FModel;
+  const int from = static_cast<int>(m.items.size());
+  const int count = static_cast<int>(Lines.size());
+  FSelecting = true;
+  if (from == 0) {
+    m.Reset(std::move(Lines));
+  } else {
+    m.Append(std::move(Lines));
+  }
+  FSelecting = false;
+  LinesAppended(from, count);
+}
+
+const std::vector<AnsiString>& TCustomListBox::ItemLines() {
+  PlaceCollectedLines();
+  return FModel->items;
+}
+
 void TCustomListBox::SetItemHeight(int Value) {
   if (Value <= 0) return;
   Perform(LB_SETITEMHEIGHT, 0, Value);

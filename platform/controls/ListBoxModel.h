@@ -145,6 +145,12 @@ struct TCustomListBox::Model : QAbstractListModel {
     endInsertRows();
     return row;
   }
+  void Append(std::vector<AnsiString>&& lines) {
+    const int from = static_cast<int>(items.size());
+    beginInsertRows(QModelIndex(), from, from + static_cast<int>(lines.size()) - 1);
+    items.insert(items.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    endInsertRows();
+  }
   void Remove(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     items.erase(items.begin() + row);

@@ -267,6 +267,12 @@ class TCustomListBox : public TWinControl {
   TCanvas* Canvas() const { return FCanvas.get(); }
   // The width the horizontal scroll bar covers.
   int HorizontalExtent() const { return FHorzExtent; }
+  // Puts Lines after the items, in the order given, as one change of the view. A sorted box
+  // takes them as they come: the caller gives lines that adding one by one would put there
+  // (each sorting after the items and the lines before it, equal ones in their order).
+  void AppendLines(std::vector<AnsiString> Lines);
+  // The items as they stand, for reading many of them without copies.
+  const std::vector<AnsiString>& ItemLines();
 
   // OnClick fires when the user selects another item (mouse or keys); OnDblClick on a double
   // click.
@@ -279,6 +285,8 @@ class TCustomListBox : public TWinControl {
   void Dispatch(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
   QListView* View() const;
+  // Told after AppendLines put Count lines from item From on.
+  virtual void LinesAppended(int From, int Count) {}
 
  private:
   friend class TListBoxStrings;
