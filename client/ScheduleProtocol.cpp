@@ -32,7 +32,7 @@ bool IsHeadByte(char C) {
 enum class TFound { No, Unknown, Yes };
 
 // Whether B[P, Size) starts with a request head of Fields fields (the first a digit), each
-// followed by its comma, then "[": Unknown when the bytes end first. Head is set to the "[".
+// followed by its comma, then "[": Unknown when the bytes end first. Bracket is set to the "[".
 TFound HeadAt(const char* B, std::size_t P, std::size_t Size, int Fields, std::size_t& Bracket) {
   if (P >= Size) return TFound::Unknown;
   if (!IsDigit(B[P])) return TFound::No;
