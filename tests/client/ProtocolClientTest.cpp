@@ -279,8 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"NulInsideTheText", std::string("1,1,,2001,2001,04,11,,,[a\0b]", 28), "受信した予定データが壊れています。"},
         RefusedCase{"BlankInsideTheText", "1,1,,2001,2001,04,11,,,[a b]", "受信した予定データが壊れています。"},
-        // "]" as the second byte of ゾ: the text ends in half a character, cut; nothing comes after.
-        RefusedCase{"LastByteIsATrailByte", "1,1,,2001,2001,04,11,,,[\x83]", ""},
+        // "]" as the second byte of ゾ: the text ends in half a character; no address follows.
+        RefusedCase{"LastByteIsATrailByte", "1,1,,2001,2001,04,11,,,[\x83]", "受信した予定データが壊れています。"},
+        // Fewer fields than an add has, and no address after it: the index error.
+        RefusedCase{"AnAddOfTooFewFields", "1,1,,2001,2001,04,11", "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (9)"},
         // A position that is no number: the conversion error, the request whole.
         RefusedCase{"DeletePositionNotANumber", "1,2,abc,2001,2001,04,10,,,[a]", "'abc' は整数ではありません"}),
     [](const auto& Info) { return std::string(Info.param.name); });
