@@ -32,7 +32,7 @@ bool IsHeadByte(char C) {
 enum class TFound { No, Unknown, Yes };
 
 // Whether B[P, Size) starts with a request head of Fields fields (the first a digit), each
-// followed by its comma, then "[": Unknown when the bytes end first. Head is set to the "[".
+// followed by its comma, then "[": Unknown when the bytes end first. Bracket is set to the "[".
 TFound HeadAt(const char* B, std::size_t P, std::size_t Size, int Fields, std::size_t& Bracket) {
   if (P >= Size) return TFound::Unknown;
   if (!IsDigit(B[P])) return TFound::No;
@@ -343,7 +343,17 @@ void TRequestJoiner::Claim(const AnsiString& Sender, bool Known, TDrops& Drops) 
   FAwaitingOrigin = false;
   AnsiString data;
   data.swap(FUnclaimed);
-  const auto pending = Known ? FPieces.find(Sender) : FPieces.end();
+  if (!Known) {
+    // No address came after it: no relay sent it so. Whatever it holds goes to the handler as it
+    // stands (a request of no known shape, cut or short, is reported there).
+    const std::size_t lead = FUnclaimedLead ? FindRequests(data).Lead : 0;
+    if (lead > 0) Apply("1," + data.substr(0, lead));
+    data.erase(0, lead);
+    const std::size_t rest = ApplyWhole(data, Sender, Drops);
+    if (rest < data.size()) Apply("1," + data.substr(rest));
+    return;
+  }
+  const auto pending = FPieces.find(Sender);
   if (FUnclaimedLead) {
     const std::size_t lead = FindRequests(data).Lead;
     if (pending != FPieces.end()) {
@@ -372,9 +382,7 @@ void TRequestJoiner::Claim(const AnsiString& Sender, bool Known, TDrops& Drops) 
   }
   const AnsiString rest = data.substr(ApplyWhole(data, Sender, Drops));
   if (rest.empty()) return;
-  if (!Known)
-    Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
-  else if (rest.size() > kMaxJoinedRequestBytes)
+  if (rest.size() > kMaxJoinedRequestBytes)
     Drops.push_back({TServerMessage::smTooLong, AnsiString(), Sender});
   else
     FPieces[Sender] = rest;

@@ -113,7 +113,9 @@ struct TServerMessage {
 // and a last request still lacking its end becomes the sender's pending start. A pending start
 // is dropped (smCut) when the sender's next relayed message does not continue it or at GiveUp; a
 // piece that continues nothing is dropped the same way; a join longer than
-// kMaxJoinedRequestBytes is dropped as smTooLong. Drops of one relay come after its address.
+// kMaxJoinedRequestBytes is dropped as smTooLong. Drops of one relay come after its address. A
+// relayed message that no address follows (no relay sends that; a peer of another kind may) is
+// given to apply as it stands, request by request, for the handler to apply or report.
 class TRequestJoiner {
  public:
   // Takes one message of the framer.

@@ -10,7 +10,8 @@
 // starts like a message. Without flushes, the messages are the same however the stream is cut
 // into receives, and each one ends at a message start ("1," or "2,"), at the longest length, or
 // (the last ones, at the final Flush) at the end of the stream. Every relayed request the joiner
-// gives to apply ends in a whole bracketed text, and nothing stays pending after GiveUp.
+// gives to apply when an address came ends in a whole bracketed text, and nothing stays pending
+// after GiveUp.
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -81,19 +82,21 @@ class TChecked {
       FTaken += m.size();
       FCuts.push_back({FTaken, FFed, AtFlush});
       FJoiner.Take(m);
+      TakeJoined(m.size() >= 2 && m[0] == '2' && m[1] == ',');
       FMessages.push_back(std::move(m));
     }
     FUZZ_CHECK(FFramer.PendingSize() == FFed - FTaken);
     FUZZ_CHECK(FFramer.HasPending() == (FFed > FTaken));
     FUZZ_CHECK(FFramer.PendingSize() <= kMaxHeldBytes);
-    TakeJoined();
   }
-  void TakeJoined() {
+  // Joined requests (those an address claimed) always end in their "]"; a relayed message no
+  // address followed goes to the handler as it stands.
+  void TakeJoined(bool AfterAddress = false) {
     TServerMessage m;
     while (FJoiner.Next(m)) {
       if (m.Kind != TServerMessage::smApply) continue;
       FUZZ_CHECK(!m.Text.empty());
-      if (m.Text.size() < 2 || m.Text[0] != '1' || m.Text[1] != ',') continue;
+      if (!AfterAddress || m.Text.size() < 2 || m.Text[0] != '1' || m.Text[1] != ',') continue;
       // A relayed request: never applied without its closing "]".
       const std::string_view request = std::string_view(m.Text).substr(2);
       const std::size_t bracket = request.find('[');

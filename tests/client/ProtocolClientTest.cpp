@@ -1,6 +1,7 @@
 // The protocol client against a scripted server on 127.0.0.1: messages in (whole, joined or
 // split over receives), store, list, file and status out; the requests the commands and the
 // entry dialog send; the error path and the close path.
+#include <QDeadlineTimer>
 #include <QDir>
 
 #include <chrono>
@@ -278,8 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"NulInsideTheText", std::string("1,1,,2001,2001,04,11,,,[a\0b]", 28), "受信した予定データが壊れています。"},
         RefusedCase{"BlankInsideTheText", "1,1,,2001,2001,04,11,,,[a b]", "受信した予定データが壊れています。"},
-        // "]" as the second byte of ゾ: the text ends in half a character, cut; nothing comes after.
-        RefusedCase{"LastByteIsATrailByte", "1,1,,2001,2001,04,11,,,[\x83]", ""},
+        // "]" as the second byte of ゾ: the text ends in half a character; no address follows.
+        RefusedCase{"LastByteIsATrailByte", "1,1,,2001,2001,04,11,,,[\x83]", "受信した予定データが壊れています。"},
+        // Fewer fields than an add has, and no address after it: the index error.
+        RefusedCase{"AnAddOfTooFewFields", "1,1,,2001,2001,04,11", "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (9)"},
         // A position that is no number: the conversion error, the request whole.
         RefusedCase{"DeletePositionNotANumber", "1,2,abc,2001,2001,04,10,,,[a]", "'abc' は整数ではありません"}),
     [](const auto& Info) { return std::string(Info.param.name); });
@@ -310,19 +313,25 @@ TEST_F(Protocol, ErrorBoxesOfReceivedMessagesNeverStack) {
   EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
 }
 
-// The time spent applying is not a quiet: bytes waiting to be read are read before the held
-// address counts as ended, so it never takes the next message's first digit.
+// A quiet is a time with nothing waiting to be read: the held address is not taken as ended
+// while the bytes after it wait unread, so it never takes the next message's first digit.
 TEST_F(Protocol, AHeldAddressWaitsForTheBytesStillUnread) {
   StartConnected();
-  // A box that keeps the handler busy while the rest of the stream comes and waits unread.
-  FBoxes.OnBox = [&](const TMessageBoxRequest&) {
-    ASSERT_TRUE(FPeer.SendNow(",1,,2001,2001,05,01,,,[x]2,10.0.0.1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  SendBytes(kAdd + kOrigin + "1");
+  ASSERT_TRUE(FPeer.SendNow(",1,,2001,2001,05,01,,,[x]2,10.0.0.1"));
+  const int fd = Form1->TCPClient1->SocketHandle();
+  auto unread = [fd] {
+    int n = 0;
+    ::ioctl(fd, FIONREAD, &n);
+    return n;
   };
-  ExpectBoxes(1);
-  SendBytes("1,1,,2001,9999999999,04,11,,,[a]" + kOrigin + "1");
+  // The rest comes while the client is busy, well past the quiet: when the loop runs again, the
+  // quiet timer is overdue and the bytes wait, whichever of them the loop takes first.
+  QDeadlineTimer arrived(3000);
+  while (unread() == 0 && !arrived.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(SpinUntil([&] { return Status() == "予定データが10.0.0.1により更新されました。"; })) << Status();
-  EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
+  EXPECT_EQ(StoreText(), kStored + "2001,2001,05,01,,,[x]\r\n");
 }
 
 TEST_F(Protocol, NewEntrySendsTheAddRequestAndChangesNothing) {

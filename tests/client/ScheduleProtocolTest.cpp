@@ -557,7 +557,9 @@ TEST(RequestJoiner, EveryRequestIsAppliedOnceWholeOrReportedAsDropped) {
       {"the rest of a request and a whole one in one message", {"1,田年休]" + kB, kHere},
        {"1," + kB, kHere, "cut from 10.0.0.1"}},
       {"a start that nothing follows", {"1," + head + "山", kHere}, {kHere, "cut from 10.0.0.1"}, true},
-      {"a start whose address never came", {"1," + head + "山", "x,abc"}, {"cut from ", "x,abc"}},
+      {"a relayed message that no address follows", {"1,1,,2001"}, {"1,1,,2001"}, true},
+      // No address after it: to the handler as it stands, which reports it.
+      {"a start whose address never came", {"1," + head + "山", "x,abc"}, {"1," + head + "山", "x,abc"}},
       {"a request of no known shape goes whole to the handler", {"1,1,,2001,04,11,,,[x]", kHere},
        {"1,1,,2001,04,11,,,[x]", kHere}},
       {"a relayed request without its address", {"1," + kA, "1," + kB}, {"1," + kA, "1," + kB}},

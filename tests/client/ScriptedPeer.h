@@ -16,17 +16,24 @@
 
 namespace clienttest {
 
+// A listener on 127.0.0.1 at a port the system picks (its address in Address).
+inline int LoopbackListener(int Flags, int Backlog, sockaddr_in& Address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | Flags, 0);
+  Address = sockaddr_in{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address);
+  ::listen(fd, Backlog);
+  socklen_t len = sizeof Address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&Address), &len);
+  return fd;
+}
+
 class ScriptedPeer {
  public:
   ScriptedPeer() {
-    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(FListener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(FListener, 4);
-    socklen_t len = sizeof sa;
-    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&sa), &len);
+    sockaddr_in sa;
+    FListener = LoopbackListener(SOCK_NONBLOCK, 4, sa);
     FPort = ntohs(sa.sin_port);
   }
   ~ScriptedPeer() {
@@ -104,14 +111,8 @@ class ScriptedPeer {
 class SilentServer {
  public:
   SilentServer() {
-    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(FListener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(FListener, 0);
-    socklen_t len = sizeof sa;
-    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&sa), &len);
+    sockaddr_in sa;
+    FListener = LoopbackListener(0, 0, sa);
     FPort = ntohs(sa.sin_port);
     FFiller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::connect(FFiller, reinterpret_cast<sockaddr*>(&sa), sizeof sa);

@@ -108,10 +108,10 @@ inline Fd RawConnect(int port, int receiveBuffer = 0) {
 // A plain listener on 127.0.0.1 at a port the system picks.
 class RawListener {
  public:
-  RawListener() : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  explicit RawListener(int Backlog = 16) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in sa = Loopback(0);
     ::bind(FFd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(FFd.get(), 16);
+    ::listen(FFd.get(), Backlog);
     SetNonBlocking(FFd.get());
   }
   int Port() const { return PortOf(FFd.get()); }
@@ -136,16 +136,11 @@ class RawListener {
 // machine that is off or behind a firewall does.
 class SilentListener {
  public:
-  SilentListener() : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in sa = Loopback(0);
-    ::bind(FFd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(FFd.get(), 0);
-    FFiller = RawConnect(PortOf(FFd.get()));
-  }
-  int Port() const { return PortOf(FFd.get()); }
+  SilentListener() : FListener(0), FFiller(RawConnect(FListener.Port())) {}
+  int Port() const { return FListener.Port(); }
 
  private:
-  Fd FFd;
+  RawListener FListener;
   Fd FFiller;
 };
 
