@@ -479,7 +479,7 @@ TEST(SkinNames, OnlyAFolderNameBelowTheSkinListFolderIsOne) {
     std::string name;
     bool skin;
   } cases[] = {
-      {"Default", true}, {"表示", true},  // its second byte is "\\"
+      {"Default", true}, {"表示", true},  // 95 5C: its second byte is the backslash
       {"..x", true},     {"", false},    {".", false}, {"..", false}, {"../outside", false},
       {"a/b", false},    {"/abs", false}, {std::string("x\0/..", 5), false},
   };
