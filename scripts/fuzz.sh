@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of fuzz/: scripts/fuzz.sh [target[,target...]|all] [seconds per target]
 # With clang: libFuzzer programs with the address and undefined-behaviour sanitizers, built in
-# build-fuzz/ (clang and its runtime are installed once when missing and we are root). Without
-# clang: the seeded mutation loop of the normal build (seed: FUZZ_SEED, default 1).
+# build-fuzz/ (clang and the runtime of its version are installed once when missing and we are
+# root); leaks are findings, all but those fuzz/lsan.supp names. Without clang: the seeded
+# mutation loop of the normal build (seed: FUZZ_SEED, default 1).
 # At most FUZZ_JOBS (default 4) targets run at once. New inputs go to build-fuzz/work/<target>,
 # findings to build-fuzz/findings/; the corpus in fuzz/corpus/<target> is only read.
 set -euo pipefail
@@ -22,10 +23,22 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 2
 fi
 
-if ! command -v clang++ >/dev/null && [ "$(id -u)" -eq 0 ] && apt-cache policy clang 2>/dev/null | grep -q 'Candidate: [0-9]'; then
-  echo "Installing clang"
+apt_install() {
+  echo "Installing $*"
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$@"
+}
+if ! command -v clang++ >/dev/null && [ "$(id -u)" -eq 0 ] && apt-cache policy clang 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+  apt_install clang
+fi
+# The sanitizer and libFuzzer runtime of the installed clang is the package of its major version.
+if command -v clang++ >/dev/null && [ "$(id -u)" -eq 0 ]; then
+  major=$(clang++ --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  runtime=libclang-rt-$major-dev
+  if [ -n "$major" ] && ! dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q "install ok installed" &&
+     apt-cache policy "$runtime" 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+    apt_install "$runtime"
+  fi
 fi
 
 mkdir -p "$out/findings" "$out/logs"
@@ -33,7 +46,7 @@ if command -v clang++ >/dev/null; then
   mode=libfuzzer
   sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
   cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DKORINTA_LIBFUZZER=ON -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
+    -DKORINTA_LIBFUZZER=ON -DKORINTA_BUILD_TESTS=OFF -DKORINTA_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
   cmake --build "$out" -j "$jobs" --target "${targets[@]/#/fuzz_}"
   bin="$out/fuzz"
 else
@@ -46,7 +59,8 @@ run_one() {
   local t=$1 log="$out/logs/$1.log"
   mkdir -p "$out/work/$t"
   if [ "$mode" = libfuzzer ]; then
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions="$root/fuzz/lsan.supp":print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1 \
       "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "$out/work/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1
   else
