@@ -160,6 +160,8 @@ TEST(ControlsComboBox, LeavingTheEditOrEnterPicksNothing) {
   int clicks = 0;
   combo->OnClick = [&](TObject*) { ++clicks; };
   form.Show();
+  // Qt sends focus changes only in the active window.
+  ASSERT_TRUE(SpinUntil([&] { return form.Handle()->isActiveWindow(); }));
   auto* q = static_cast<QComboBox*>(combo->Handle());
   for (const char* typed : {"Tanaka", "山田"}) {
     SCOPED_TRACE(typed);
@@ -196,6 +198,7 @@ TEST(ControlsEdit, APressElsewhereCommitsTheComposedText) {
   std::vector<std::string> seen;
   label->OnClick = [&](TObject*) { seen.push_back(SjisToUtf8(edit->Text())); };
   form.Show();
+  ASSERT_TRUE(SpinUntil([&] { return form.Handle()->isActiveWindow(); }));
   edit->SetFocus();
   Compose(edit, "ねんきゅう");
   Click(edit, 5, 5);
