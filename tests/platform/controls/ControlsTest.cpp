@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
@@ -386,18 +385,12 @@ TEST(ControlsDialogs, ColourDialogAndFolderPickerAnsweredByHooks) {
 TEST(ControlsDialogs, TheRealColourDialogIsInTheUsersLanguage) {
   auto previous = SetColorDialogHook(nullptr);
   std::string title;
-  QTimer watch;
-  watch.setInterval(5);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-    if (!d) return;
-    watch.stop();
-    title = d->windowTitle().toStdString();
-    d->reject();
-  });
-  watch.start();
   TColorDialog dlg(nullptr);
-  EXPECT_FALSE(dlg.Execute());
+  InspectModal<QColorDialog>([&] { EXPECT_FALSE(dlg.Execute()); },
+                             [&](QColorDialog* D) {
+                               title = D->windowTitle().toStdString();
+                               D->reject();
+                             });
   SetColorDialogHook(previous);
   EXPECT_EQ(title, "色を選択");
 }
