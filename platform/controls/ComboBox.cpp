@@ -157,14 +157,14 @@ void TCustomComboBox::SetWidgetEditable() {
 void TCustomComboBox::SyncWidgetItems() {
   QComboBox* c = Combo();
   if (!c) return;
-  FSyncing = true;
-  QSignalBlocker b(c);
-  QString text = FStyle != csDropDownList ? SjisToQString(FText) : QString();
-  c->clear();
-  for (const AnsiString& s : FList) c->addItem(SjisToQString(s));
-  c->setCurrentIndex(FItemIndex);
-  if (FStyle != csDropDownList) c->setEditText(text);
-  FSyncing = false;
+  {
+    FSyncing = true;
+    QSignalBlocker b(c);
+    c->clear();
+    for (const AnsiString& s : FList) c->addItem(SjisToQString(s));
+    FSyncing = false;
+  }
+  SyncWidgetSelection();
 }
 
 void TCustomComboBox::ApplyColorToWidget() {

@@ -142,6 +142,8 @@ TEST_F(EntryDialog, OpeningSetsTipsLoadsPersonsAndKeepsThePresetName) {
     names = Lines(Form2->ComboBox1->Items());
     tip1 = Utf8(Form2->RgnBtn1->Hint());
     tip3 = Utf8(Form2->RgnBtn3->Hint());
+    // The quick buttons show their tips on hover.
+    EXPECT_EQ(korinta::test::ToolTipAt(Form2->RgnBtn3, 9, 10).toStdString(), "休み");
     EXPECT_EQ(Form2->ActiveControl(), Form2->ComboBox1);
   });
   EXPECT_EQ(first, "");
@@ -203,6 +205,8 @@ TEST_P(LeavePersonBox, ATypedListedNameIsNoPick) {
   std::string typed;
   const bool closed = InNewEntry([&] {
     ASSERT_TRUE(Form2->ComboBox1->Focused());
+    // Qt sends focus changes only once the dialog is the active window.
+    ASSERT_TRUE(SpinUntil([] { return Form2->Handle()->isActiveWindow() && Form2->ComboBox1->Handle()->hasFocus(); }));
     Form2->ComboBox1->SetText(AnsiString());
     korinta::test::TypeText(Form2->ComboBox1, "山田");
     GetParam().leave();
@@ -250,11 +254,11 @@ TEST_F(EntryDialog, APickFromTheDropDownMovesTheName) {
 class ApplyWhileComposing : public EntryDialog, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ApplyWhileComposing, StoresTheComposedText) {
-  StartLocal("山田\r\n");
-  InNewEntry([] {});  // from the second opening on, the person is preset
+  StartLocal();
   TControl* clicked = std::string(GetParam()) == "Label3" ? static_cast<TControl*>(Form2->Label3)
                                                           : static_cast<TControl*>(Form2->Button1);
   const bool closed = InNewEntry([&] {
+    Form2->ComboBox1->SetText(Sj("山田"));
     Form2->Edit1->SetFocus();
     korinta::test::Compose(Form2->Edit1, "ねんきゅう");
     ASSERT_TRUE(Form2->Edit1->Text().empty());

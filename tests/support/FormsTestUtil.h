@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -165,6 +166,22 @@ inline void TypeText(TWinControl* C, const std::string& Utf8) {
 inline void Compose(TWinControl* C, const std::string& Utf8) {
   QInputMethodEvent e(QString::fromUtf8(Utf8.c_str()), {});
   QCoreApplication::sendEvent(C->Handle(), &e);
+}
+
+// Runs Open; the first Qt dialog of class D that it opens modally is handed to Inspect, which
+// reads it and closes it.
+template <class D>
+void InspectModal(const std::function<void()>& Open, const std::function<void(D*)>& Inspect) {
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d) return;
+    watch.stop();
+    Inspect(d);
+  });
+  watch.start();
+  Open();
 }
 
 // KORINTA_BINARY_DIR/artifacts/<name>, the folder made when needed.

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
@@ -162,6 +161,8 @@ TEST(ControlsComboBox, LeavingTheEditOrEnterPicksNothing) {
   int clicks = 0;
   combo->OnClick = [&](TObject*) { ++clicks; };
   form.Show();
+  // Qt sends focus changes only in the active window.
+  ASSERT_TRUE(SpinUntil([&] { return form.Handle()->isActiveWindow(); }));
   auto* q = static_cast<QComboBox*>(combo->Handle());
   for (const char* typed : {"Tanaka", "山田"}) {
     SCOPED_TRACE(typed);
@@ -198,6 +199,7 @@ TEST(ControlsEdit, APressElsewhereCommitsTheComposedText) {
   std::vector<std::string> seen;
   label->OnClick = [&](TObject*) { seen.push_back(SjisToUtf8(edit->Text())); };
   form.Show();
+  ASSERT_TRUE(SpinUntil([&] { return form.Handle()->isActiveWindow(); }));
   edit->SetFocus();
   Compose(edit, "ねんきゅう");
   Click(edit, 5, 5);
@@ -385,18 +387,12 @@ TEST(ControlsDialogs, ColourDialogAndFolderPickerAnsweredByHooks) {
 TEST(ControlsDialogs, TheRealColourDialogIsInTheUsersLanguage) {
   auto previous = SetColorDialogHook(nullptr);
   std::string title;
-  QTimer watch;
-  watch.setInterval(5);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-    if (!d) return;
-    watch.stop();
-    title = d->windowTitle().toStdString();
-    d->reject();
-  });
-  watch.start();
   TColorDialog dlg(nullptr);
-  EXPECT_FALSE(dlg.Execute());
+  InspectModal<QColorDialog>([&] { EXPECT_FALSE(dlg.Execute()); },
+                             [&](QColorDialog* D) {
+                               title = D->windowTitle().toStdString();
+                               D->reject();
+                             });
   SetColorDialogHook(previous);
   EXPECT_EQ(title, "色を選択");
 }

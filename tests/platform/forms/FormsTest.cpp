@@ -218,19 +218,12 @@ struct ShownBox {
 ShownBox ShowRealBox(const std::function<void()>& Open) {
   ShownBox shown;
   TMessageBoxHook previous = SetMessageBoxHook(nullptr);
-  QTimer watch;
-  watch.setInterval(5);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    watch.stop();
-    shown.text = box->text().toStdString();
-    for (QAbstractButton* b : box->buttons()) shown.buttons.push_back(b->text().toStdString());
+  InspectModal<QMessageBox>(Open, [&](QMessageBox* Box) {
+    shown.text = Box->text().toStdString();
+    for (QAbstractButton* b : Box->buttons()) shown.buttons.push_back(b->text().toStdString());
     std::sort(shown.buttons.begin(), shown.buttons.end());
-    box->reject();
+    Box->reject();
   });
-  watch.start();
-  Open();
   SetMessageBoxHook(std::move(previous));
   return shown;
 }
