@@ -59,6 +59,8 @@ class TStrings : public TPersistent {
  protected:
   // Called when the update count leaves or reaches zero.
   virtual void SetUpdateState(bool Updating) {}
+  // Replaces every line by Lines as one batch of changes (clearing, then adding each).
+  virtual void ReplaceLines(std::vector<AnsiString>&& Lines);
 
  private:
   int FUpdateCount = 0;
@@ -111,6 +113,7 @@ class TStringList : public TStrings {
 
  protected:
   void SetUpdateState(bool Updating) override;
+  void ReplaceLines(std::vector<AnsiString>&& Lines) override;
   void Changed();
 
  private:
