@@ -204,6 +204,18 @@ void TStringList::Clear() {
   Changed();
 }
 
+AnsiString TStringList::Text() const {
+  size_t size = 0;
+  for (const AnsiString& l : FItems) size += l.size() + 2;
+  AnsiString out;
+  out.reserve(size);
+  for (const AnsiString& l : FItems) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
 void TStringList::ReplaceLines(std::vector<AnsiString>&& Lines) {
   // The lines taken over whole: the same batch as clearing and adding each, one notification.
   InBatch(*this, [&] {

@@ -42,7 +42,7 @@ class TStrings : public TPersistent {
   AnsiString CommaText() const;
   void SetCommaText(const AnsiString& Value);
   // Every line followed by CR LF.
-  AnsiString Text() const;
+  virtual AnsiString Text() const;
   // Splits at CR LF, a lone CR or a lone LF; stops at a NUL byte.
   void SetText(const AnsiString& Value);
   void LoadFromFile(const AnsiString& FileName);
@@ -115,6 +115,9 @@ class TStringList : public TStrings {
   void SetUpdateState(bool Updating) override;
   void ReplaceLines(std::vector<AnsiString>&& Lines) override;
   void Changed();
+
+ public:
+  AnsiString Text() const override;
 
  private:
   std::vector<AnsiString> FItems;
