@@ -39,6 +39,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// The shown client once its list has been measured (the list is measured while the event loop
+// is idle after the start), so that the runs time only themselves.
+void Settle() {
+  relay_bench::SpinUntil([] {
+    QCoreApplication::processEvents();
+    return !Form1->ListBox1->MeasuringPending();
+  });
+}
+
 // ---- floors
 
 // The lines of a store in memory, sorted, and its file written whole after each insert.
@@ -110,6 +119,7 @@ void ApplyNewEntry() {
 
 void BM_AddViaDialog(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   // Each run adds one more entry: the store grows by the number of runs, a small part of it.
   for (auto _ : state) ApplyNewEntry();
   state.counters["entries"] = Form1->MonthlyCalendar1->SpecialDayList()->Count();
@@ -124,6 +134,7 @@ void SelectMiddle() {
 
 void BM_DeleteViaCommand(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   for (auto _ : state) {
     state.PauseTiming();
     SelectMiddle();
@@ -139,6 +150,7 @@ BENCHMARK(BM_DeleteViaCommand)->Apply(Sizes);
 
 void BM_ModifyViaDialog(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   for (auto _ : state) {
     state.PauseTiming();
     SelectMiddle();
@@ -187,6 +199,7 @@ void BM_RelayedAddThroughKorinhub(benchmark::State& state) {
     peer.Connect();
     relay_bench::SpinUntil([&] { return connected && hub->TCPServer1->Clients().Count() == 2; });
     if (!loggedIn || !connected) state.SkipWithError("no connection");
+    Settle();
     const AnsiString file = ScheduleFilePath();
     const AnsiString add = Utf8ToSjis("1,,2004,2004,06,15,,,[山田年休]");
     for (auto _ : state) {
@@ -229,6 +242,7 @@ void InStoredYears() {
 template <class Forward, class Back>
 void BackAndForth(benchmark::State& state, Forward forward, Back back) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   InStoredYears();
   int i = 0;
   for (auto _ : state) {
@@ -256,6 +270,7 @@ BENCHMARK(BM_NextDay)->Apply(NavSizes);
 
 void BM_MonthlyRender(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   InStoredYears();
   for (auto _ : state) Form1->MonthlyCalendar1->RenderBitmap();
 }
