@@ -78,6 +78,7 @@ struct TCustomCalendarEx::TSpecialDays {
     lineRules.clear();
     index.Clear();
     lineRules.reserve(lines.Lines().size());
+    rules.reserve(lines.Lines().size());
     std::exception_ptr failure;
     for (const AnsiString& line : lines.Lines()) {
       std::unique_ptr<TBinaryDayListItem> rule;

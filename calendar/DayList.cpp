@@ -108,7 +108,44 @@ bool TBinaryDayListItem::Match(int Y, Byte M, Byte D) const {
   return (D - 1) / 7 + 1 == WeekOfMonth;
 }
 
+namespace {
+
+// The value of Count decimal digits at From, or -1 when a byte there is no digit.
+int DigitsValue(const AnsiString& S, size_t From, size_t Count) {
+  int v = 0;
+  for (size_t i = From; i < From + Count; ++i) {
+    if (S[i] < '0' || S[i] > '9') return -1;
+    v = v * 10 + (S[i] - '0');
+  }
+  return v;
+}
+
+// The rule of a line of the full form as schedule entries have it, "2001,2001,04,11,,,name"
+// with a name that is the rest of the line as it stands; nullptr for any other line.
+std::unique_ptr<TBinaryDayListItem> ReadOneDateLine(const AnsiString& Line) {
+  if (Line.size() < 19 || Line[4] != ',' || Line[9] != ',' || Line[12] != ',' || Line.compare(15, 3, ",,,") != 0 ||
+      Line[18] == '"')
+    return nullptr;
+  const int from = DigitsValue(Line, 0, 4), to = DigitsValue(Line, 5, 4), month = DigitsValue(Line, 10, 2),
+            day = DigitsValue(Line, 13, 2);
+  if (from < 0 || to < 0 || month < 0 || day < 0) return nullptr;
+  for (size_t i = 18; i < Line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Line[i]);
+    if (c <= 0x20 || c == ',') return nullptr;
+  }
+  auto rule = std::make_unique<TBinaryDayListItem>();
+  rule->YearFrom = from;
+  rule->YearTo = to;
+  rule->MonthNumber = static_cast<Byte>(month);
+  rule->DayOfMonth = static_cast<Byte>(day);
+  rule->DayName.assign(Line, 18);
+  return rule;
+}
+
+}  // namespace
+
 std::unique_ptr<TBinaryDayListItem> ParseDayListLine(const AnsiString& Line) {
+  if (auto rule = ReadOneDateLine(Line)) return rule;
   const std::vector<AnsiString> fields = SplitCommaText(Line);
   if (fields.size() < 3 || fields.size() > 7) return nullptr;
   auto rule = std::make_unique<TBinaryDayListItem>();

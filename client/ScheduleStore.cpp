@@ -213,9 +213,14 @@ void KeepShared(TCustomCalendarEx* Source) {
 }
 
 // Whether the list line of Entry can equal Line with letter case ignored: false only when both
-// have the written shape and their dates differ (digits have no letter case).
+// begin in the written shape and their dates differ (digits have no letter case). An entry that
+// begins "2001,2001,04,11,,," and a seventh field lists with the date 2001年04月11日.
 bool MayListAs(const AnsiString& Entry, const AnsiString& Line) {
-  if (!StandardEntry(Entry) || Line.size() < 14) return true;
+  if (Entry.size() < 19 || !Digits(Entry, 0, 4) || Entry[4] != ',' || !Digits(Entry, 5, 4) || Entry[9] != ',' ||
+      !Digits(Entry, 10, 2) || Entry[12] != ',' || !Digits(Entry, 13, 2) || Entry.compare(15, 3, ",,,") != 0)
+    return true;
+  const auto first = static_cast<unsigned char>(Entry[18]);
+  if (first <= 0x20 || first == ',' || first == '"' || !StandardListLine(Line)) return true;
   return Entry.compare(0, 4, Line, 0, 4) == 0 && Entry.compare(10, 2, Line, 6, 2) == 0 &&
          Entry.compare(13, 2, Line, 10, 2) == 0;
 }

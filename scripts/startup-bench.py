@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Start-up and memory of Korinta against its floor, on a virtual X screen.
 
 For each store size, a program folder with a local-mode settings file and a store of that many

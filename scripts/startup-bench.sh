@@ -5,4 +5,4 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 [ -x "$root/build/bin/Korinta" ] && [ -x "$root/build/bench/floor/startup_floor" ] ||
   { echo "build first (bash scripts/setup.sh)" >&2; exit 1; }
-exec python3 "$root/scripts/startup-bench.py" "$@"
+exec /usr/bin/python3 "$root/scripts/startup-bench.py" "$@"

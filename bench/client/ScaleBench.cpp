@@ -39,6 +39,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// The shown client once its list has been measured (the list is measured while the event loop
+// is idle after the start), so that the runs time only themselves.
+void Settle() {
+  relay_bench::SpinUntil([] {
+    QCoreApplication::processEvents();
+    return !Form1->ListBox1->MeasuringPending();
+  });
+}
+
 // ---- floors
 
 // The lines of a store in memory, sorted, and its file written whole after each insert.
@@ -110,6 +119,7 @@ void ApplyNewEntry() {
 
 void BM_AddViaDialog(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   // Each run adds one more entry: the store grows by the number of runs, a small part of it.
   for (auto _ : state) ApplyNewEntry();
   state.counters["entries"] = Form1->MonthlyCalendar1->SpecialDayList()->Count();
@@ -124,6 +134,7 @@ void SelectMiddle() {
 
 void BM_DeleteViaCommand(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   for (auto _ : state) {
     state.PauseTiming();
     SelectMiddle();
@@ -139,6 +150,7 @@ BENCHMARK(BM_DeleteViaCommand)->Apply(Sizes);
 
 void BM_ModifyViaDialog(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   for (auto _ : state) {
     state.PauseTiming();
     SelectMiddle();
@@ -152,9 +164,12 @@ BENCHMARK(BM_ModifyViaDialog)->Apply(Sizes);
 
 // ---- relayed add through the real Korinhub
 
-long FileIdentity(const AnsiString& Path) {
+// What tells one file written at a path from the next (a freed file's number comes back).
+std::string FileIdentity(const AnsiString& Path) {
   struct stat st;
-  return ::stat(ToSystemPath(Path).c_str(), &st) == 0 ? static_cast<long>(st.st_ino) : -1;
+  if (::stat(ToSystemPath(Path).c_str(), &st) != 0) return {};
+  return std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
 }
 
 void BM_RelayedAddThroughKorinhub(benchmark::State& state) {
@@ -184,15 +199,19 @@ void BM_RelayedAddThroughKorinhub(benchmark::State& state) {
     peer.Connect();
     relay_bench::SpinUntil([&] { return connected && hub->TCPServer1->Clients().Count() == 2; });
     if (!loggedIn || !connected) state.SkipWithError("no connection");
+    Settle();
     const AnsiString file = ScheduleFilePath();
     const AnsiString add = Utf8ToSjis("1,,2004,2004,06,15,,,[山田年休]");
     for (auto _ : state) {
-      const long before = FileIdentity(file);
+      const std::string before = FileIdentity(file);
       peer.SendText(add);
-      if (!relay_bench::SpinUntil([&] { return FileIdentity(file) != before; })) state.SkipWithError("no save");
+      if (!relay_bench::SpinUntil([&] { return FileIdentity(file) != before; })) {
+        state.SkipWithError("no save");
+        break;
+      }
       state.PauseTiming();
       // The sender's address comes after the add and saves once more.
-      const long added = FileIdentity(file);
+      const std::string added = FileIdentity(file);
       relay_bench::SpinUntil([&] { return FileIdentity(file) != added; });
       state.ResumeTiming();
     }
@@ -219,48 +238,39 @@ void InStoredYears() {
   QCoreApplication::processEvents();
 }
 
-void BM_NextMonth(benchmark::State& state) {
+// Forward and back in turn, so that every run stays in the stored years.
+template <class Forward, class Back>
+void BackAndForth(benchmark::State& state, Forward forward, Back back) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   InStoredYears();
   int i = 0;
   for (auto _ : state) {
-    // Forward and back, so that every run stays in the stored years.
     if (i++ % 2 == 0)
-      Form1->Button5Click(Form1->Button5);
+      forward();
     else
-      Form1->Button1Click(Form1->Button1);
+      back();
   }
+}
+
+void BM_NextMonth(benchmark::State& state) {
+  BackAndForth(state, [] { Form1->Button5Click(Form1->Button5); }, [] { Form1->Button1Click(Form1->Button1); });
 }
 BENCHMARK(BM_NextMonth)->Apply(NavSizes);
 
 void BM_NextWeek(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
-  InStoredYears();
-  int i = 0;
-  for (auto _ : state) {
-    if (i++ % 2 == 0)
-      Form1->WeeklyCalendar1->NextWeek();
-    else
-      Form1->WeeklyCalendar1->PrevWeek();
-  }
+  BackAndForth(state, [] { Form1->WeeklyCalendar1->NextWeek(); }, [] { Form1->WeeklyCalendar1->PrevWeek(); });
 }
 BENCHMARK(BM_NextWeek)->Apply(NavSizes);
 
 void BM_NextDay(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
-  InStoredYears();
-  int i = 0;
-  for (auto _ : state) {
-    if (i++ % 2 == 0)
-      Form1->Button4Click(Form1->Button4);
-    else
-      Form1->Button2Click(Form1->Button2);
-  }
+  BackAndForth(state, [] { Form1->Button4Click(Form1->Button4); }, [] { Form1->Button2Click(Form1->Button2); });
 }
 BENCHMARK(BM_NextDay)->Apply(NavSizes);
 
 void BM_MonthlyRender(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
   InStoredYears();
   for (auto _ : state) Form1->MonthlyCalendar1->RenderBitmap();
 }

@@ -125,17 +125,14 @@ AnsiString TStrings::CommaText() const {
   return JoinCommaText(items);
 }
 
-namespace {
-// Replaces the whole content of a list by Lines as one batch.
-void ReplaceAll(TStrings& list, std::vector<AnsiString>&& lines) {
-  InBatch(list, [&] {
-    list.Clear();
-    for (auto& l : lines) list.Add(l);
+void TStrings::ReplaceLines(std::vector<AnsiString>&& Lines) {
+  InBatch(*this, [&] {
+    Clear();
+    for (auto& l : Lines) Add(l);
   });
 }
-}  // namespace
 
-void TStrings::SetCommaText(const AnsiString& Value) { ReplaceAll(*this, SplitCommaText(Value)); }
+void TStrings::SetCommaText(const AnsiString& Value) { ReplaceLines(SplitCommaText(Value)); }
 
 AnsiString TStrings::Text() const {
   AnsiString out;
@@ -146,7 +143,7 @@ AnsiString TStrings::Text() const {
   return out;
 }
 
-void TStrings::SetText(const AnsiString& Value) { ReplaceAll(*this, SplitTextLines(Value)); }
+void TStrings::SetText(const AnsiString& Value) { ReplaceLines(SplitTextLines(Value)); }
 
 void TStrings::LoadFromFile(const AnsiString& FileName) { SetText(LoadFileBytes(FileName)); }
 
@@ -165,7 +162,7 @@ void TStrings::Assign(const TStrings& Source) {
   std::vector<AnsiString> lines;
   lines.reserve(static_cast<size_t>(Source.Count()));
   for (int i = 0, n = Source.Count(); i < n; ++i) lines.push_back(Source.Get(i));
-  ReplaceAll(*this, std::move(lines));
+  ReplaceLines(std::move(lines));
 }
 
 void TStrings::BeginUpdate() {
@@ -205,6 +202,25 @@ void TStringList::Clear() {
   if (FItems.empty()) return;
   FItems.clear();
   Changed();
+}
+
+AnsiString TStringList::Text() const {
+  size_t size = 0;
+  for (const AnsiString& l : FItems) size += l.size() + 2;
+  AnsiString out;
+  out.reserve(size);
+  for (const AnsiString& l : FItems) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TStringList::ReplaceLines(std::vector<AnsiString>&& Lines) {
+  // The lines taken over whole: the same batch as clearing and adding each, one notification.
+  InBatch(*this, [&] {
+    if (!FItems.empty() || !Lines.empty()) FItems = std::move(Lines);
+  });
 }
 
 void TStringList::SetUpdateState(bool Updating) {

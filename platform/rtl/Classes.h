@@ -42,7 +42,7 @@ class TStrings : public TPersistent {
   AnsiString CommaText() const;
   void SetCommaText(const AnsiString& Value);
   // Every line followed by CR LF.
-  AnsiString Text() const;
+  virtual AnsiString Text() const;
   // Splits at CR LF, a lone CR or a lone LF; stops at a NUL byte.
   void SetText(const AnsiString& Value);
   void LoadFromFile(const AnsiString& FileName);
@@ -59,6 +59,8 @@ class TStrings : public TPersistent {
  protected:
   // Called when the update count leaves or reaches zero.
   virtual void SetUpdateState(bool Updating) {}
+  // Replaces every line by Lines as one batch of changes (clearing, then adding each).
+  virtual void ReplaceLines(std::vector<AnsiString>&& Lines);
 
  private:
   int FUpdateCount = 0;
@@ -111,7 +113,11 @@ class TStringList : public TStrings {
 
  protected:
   void SetUpdateState(bool Updating) override;
+  void ReplaceLines(std::vector<AnsiString>&& Lines) override;
   void Changed();
+
+ public:
+  AnsiString Text() const override;
 
  private:
   std::vector<AnsiString> FItems;

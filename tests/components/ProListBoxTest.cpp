@@ -275,3 +275,39 @@ TEST(ProListBoxBatch, KeptWidthsGiveWayToANewFont) {
   c.SetFont(t.batch->Canvas()->Font());
   EXPECT_EQ(t.batch->HorizontalExtent(), 5 + c.TextWidth("2001年04月11日[山田年休]I"_sj));
 }
+
+// A long list is measured while the event loop is idle: once it is done the extent is that of
+// the widest item, as measuring every item at once gives, whichever way the items came; a
+// widest item's going then leaves the next widest without measuring again.
+TEST_F(ProListBoxFixture, ALongListMeasuredWhileIdleEndsAtTheWidestItem) {
+  const int count = TProCustomListBox::kMeasuredAtOnce + 500;
+  std::vector<AnsiString> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(i == 1700 ? FWide : i % 3 ? FNarrow : FMiddle);
+  const unsigned wide = kFixed + Width(FWide), middle = kFixed + Width(FMiddle);
+
+  TStrings* items = FBox->Items();
+  InBatch(*items, [&] {
+    for (const AnsiString& s : lines) items->Add(s);
+  });
+  ASSERT_TRUE(korinta::test::SpinUntil([&] { return !FBox->MeasuringPending(); }));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));
+  items->Delete(items->IndexOf(FWide));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(middle));
+
+  items->Clear();
+  FBox->AppendLines(lines);
+  EXPECT_EQ(items->Count(), count);
+  ASSERT_TRUE(korinta::test::SpinUntil([&] { return !FBox->MeasuringPending(); }));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));
+  // An item added or deleted while the measuring waits is counted once.
+  FBox->RecalcMaxWidth();
+  EXPECT_TRUE(FBox->MeasuringPending());
+  items->Insert(0, FWide);
+  items->Delete(items->Count() - 1);
+  ASSERT_TRUE(korinta::test::SpinUntil([&] { return !FBox->MeasuringPending(); }));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));
+  items->Delete(0);
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));  // the other wide item stays
+  items->Delete(items->IndexOf(FWide));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(middle));
+}
