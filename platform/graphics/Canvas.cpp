@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -167,7 +168,27 @@ std::vector<TextLine> SplitText(const QString& text, UINT format) {
   return lines;
 }
 
-int LineWidth(const QFontMetrics& fm, const QString& s) { return fm.horizontalAdvance(s); }
+// The width of a line; the widths of the last long lines are kept by font and text, since a
+// picture drawn again mostly draws the same lines (a calendar's names of a day).
+int LineWidth(const QFontMetrics& fm, const QFont& font, const QString& s) {
+  constexpr qsizetype kCachedFrom = 32;
+  if (s.size() < kCachedFrom) return fm.horizontalAdvance(s);
+  struct Entry {
+    QFont font;
+    QString text;
+    int width = 0;
+  };
+  static std::array<Entry, 32> cache;
+  static std::size_t next = 0;
+  for (const Entry& e : cache)
+    if (e.text == s && e.font == font) return e.width;
+  Entry& e = cache[next];
+  next = (next + 1) % cache.size();
+  e.font = font;
+  e.text = s;
+  e.width = fm.horizontalAdvance(s);
+  return e.width;
+}
 
 void DrawLine(QPainter* p, TCanvas& c, int x, int y, const TextLine& line, int width) {
   const int cell = CanvasAccess::CellHeight(c);
@@ -707,11 +728,16 @@ int DrawText(HDC DC, const AnsiString& Text, TRect* Rect, UINT Format) {
   const QFontMetrics fm(CanvasAccess::SelectedFont(*DC));
   const int cell = CanvasAccess::CellHeight(*DC);
   const int height = cell * static_cast<int>(lines.size());
-  std::vector<int> widths;
+  // Left-aligned text on a transparent background is drawn without its width.
+  const bool needWidths =
+      (Format & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) || CanvasAccess::BkMode(*DC) == OPAQUE;
+  std::vector<int> widths(lines.size(), 0);
   int maxWidth = 0;
-  for (const TextLine& l : lines) {
-    widths.push_back(LineWidth(fm, l.text));
-    maxWidth = std::max(maxWidth, widths.back());
+  if (needWidths) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      widths[k] = LineWidth(fm, CanvasAccess::SelectedFont(*DC), lines[k].text);
+      maxWidth = std::max(maxWidth, widths[k]);
+    }
   }
   if (Format & DT_CALCRECT) {
     Rect->Right = Rect->Left + maxWidth;

@@ -147,6 +147,27 @@ TEST(GraphicsCanvas, DrawTextPlacesTheTextCellByTheAlignmentFlags) {
   }
 }
 
+TEST(GraphicsCanvas, DrawTextMeasuresALongLineAgainInEachFont) {
+  TBitmap b;
+  Fill(b, 40, 40, clWhite);
+  TCanvas* c = b.Canvas();
+  const AnsiString text = "6/15(火) [山田年休] [鈴木出張] [佐藤研修] [高橋外出]"_sj;
+  struct Case {
+    int height;
+    bool bold;
+  };
+  // The same text again and again, its font changed between the measurements.
+  const Case cases[] = {{-12, false}, {-20, false}, {-12, true}, {-12, false}, {-20, false}, {-12, true}};
+  for (const Case& k : cases) {
+    c->Font()->SetHeight(k.height);
+    c->Font()->SetStyle(k.bold ? TFontStyles{fsBold} : TFontStyles{});
+    const int tw = c->TextWidth(text);
+    TRect rect{5, 5, 10, 10};
+    DrawText(c->Handle(), text, &rect, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(rect.Width(), tw) << k.height << " " << k.bold;
+  }
+}
+
 TEST(GraphicsCanvas, DrawTextClipsUnlessToldNotTo) {
   TBitmap b;
   TCanvas* c = b.Canvas();
