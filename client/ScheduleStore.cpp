@@ -68,19 +68,18 @@ bool StandardListLine(const AnsiString& Line) {
          Line[14] == '[';
 }
 
-// Lines sorted as adding each at its place in the list would sort them (equal ones in their
-// order), when every line has the written shape: by date, then by the rank of the text after
-// the date among the distinct texts. False (Lines unchanged) otherwise.
-bool SortLikeTheList(std::vector<AnsiString>& Lines) {
-  for (const AnsiString& l : Lines)
-    if (!StandardListLine(l)) return false;
+// The order, as line numbers, that adding each of Count lines at its place in the list would
+// give them (equal ones in their order), for lines in the written shape: by date, then by the
+// rank of the text after the date among the distinct texts. DateOf(i) is line i's date as a
+// number, TextOf(i) its text after the date.
+template <class DateOf, class TextOf>
+std::vector<std::uint32_t> ListOrder(size_t Count, DateOf Date, TextOf Text) {
   std::unordered_map<std::string_view, std::uint32_t> textIds;
   std::vector<std::string_view> texts;
-  std::vector<std::uint32_t> ids(Lines.size());
-  for (size_t i = 0; i < Lines.size(); ++i) {
-    const std::string_view text = std::string_view(Lines[i]).substr(14);
-    auto [it, added] = textIds.emplace(text, static_cast<std::uint32_t>(texts.size()));
-    if (added) texts.push_back(text);
+  std::vector<std::uint32_t> ids(Count);
+  for (size_t i = 0; i < Count; ++i) {
+    auto [it, added] = textIds.emplace(Text(i), static_cast<std::uint32_t>(texts.size()));
+    if (added) texts.push_back(it->first);
     ids[i] = it->second;
   }
   std::vector<AnsiTextSortKey> keys;
@@ -94,19 +93,56 @@ bool SortLikeTheList(std::vector<AnsiString>& Lines) {
   for (size_t i = 0; i < byText.size(); ++i)
     rank[byText[i]] = i > 0 && keys[byText[i]].Compare(keys[byText[i - 1]]) == 0 ? rank[byText[i - 1]]
                                                                                   : static_cast<std::uint32_t>(i);
-  auto date = [](const AnsiString& l) {
-    std::uint64_t d = 0;
-    for (size_t i : {0, 1, 2, 3, 6, 7, 10, 11}) d = d * 10 + static_cast<std::uint64_t>(l[i] - '0');
-    return d;
-  };
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(Lines.size());
-  for (size_t i = 0; i < Lines.size(); ++i)
-    order[i] = {date(Lines[i]) << 32 | rank[ids[i]], static_cast<std::uint32_t>(i)};
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Each line's date and rank, then its number: sorting these keeps equal lines in their order.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(Count);
+  for (size_t i = 0; i < Count; ++i) order[i] = {Date(i) << 32 | rank[ids[i]], static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end());
+  for (size_t i = 0; i < Count; ++i) ids[i] = order[i].second;
+  return ids;
+}
+
+// The date of the eight digits at Year, Month and Day (four, two and two) as a number.
+std::uint64_t DateAt(const AnsiString& Line, size_t Year, size_t Month, size_t Day) {
+  std::uint64_t d = 0;
+  for (size_t i : {Year, Year + 1, Year + 2, Year + 3, Month, Month + 1, Day, Day + 1})
+    d = d * 10 + static_cast<std::uint64_t>(Line[i] - '0');
+  return d;
+}
+
+// List lines sorted as adding each at its place in the list would sort them, when every line
+// has the written shape. False (Lines unchanged) otherwise.
+bool SortLikeTheList(std::vector<AnsiString>& Lines) {
+  for (const AnsiString& l : Lines)
+    if (!StandardListLine(l)) return false;
+  const std::vector<std::uint32_t> order = ListOrder(
+      Lines.size(), [&](size_t i) { return DateAt(Lines[i], 0, 6, 10); },
+      [&](size_t i) { return std::string_view(Lines[i]).substr(14); });
   std::vector<AnsiString> sorted;
   sorted.reserve(Lines.size());
-  for (const auto& o : order) sorted.push_back(std::move(Lines[o.second]));
+  for (std::uint32_t i : order) sorted.push_back(std::move(Lines[i]));
   Lines.swap(sorted);
+  return true;
+}
+
+// The list lines of Store in the list's order, made in that order, when every store line is a
+// written entry whose text starts with "[" (its list line then has the written shape). False
+// otherwise.
+bool ListLinesInOrder(const std::vector<AnsiString>& Store, std::vector<AnsiString>& Lines) {
+  for (const AnsiString& e : Store)
+    if (!StandardEntry(e) || e[18] != '[') return false;
+  const std::vector<std::uint32_t> order = ListOrder(
+      Store.size(), [&](size_t i) { return DateAt(Store[i], 0, 10, 13); },
+      [&](size_t i) { return std::string_view(Store[i]).substr(18); });
+  Lines.clear();
+  Lines.reserve(Store.size());
+  // The store lines are read out of their order: each line and then its text are fetched a
+  // few lines ahead.
+  const size_t n = order.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (k + 16 < n) __builtin_prefetch(&Store[order[k + 16]]);
+    if (k + 8 < n) __builtin_prefetch(Store[order[k + 8]].data());
+    Lines.push_back(ScheduleListLineOf(Store[order[k]]));
+  }
   return true;
 }
 
@@ -281,6 +317,11 @@ int FillScheduleList() {
   TProListBox* box = Form1->ListBox1;
   int firstLeftOut = 0;
   std::vector<AnsiString> lines;
+  // Into an empty list the lines go sorted at once, when they can be sorted without the list.
+  if (box->Items()->Count() == 0 && ListLinesInOrder(store, lines)) {
+    box->AppendLines(std::move(lines));
+    return firstLeftOut;
+  }
   lines.reserve(store.size());
   for (size_t i = 0; i < store.size(); ++i) {
     AnsiString line = ScheduleListLineOf(store[i]);
@@ -290,7 +331,6 @@ int FillScheduleList() {
     }
     lines.push_back(std::move(line));
   }
-  // Into an empty list the lines go sorted at once, when they can be sorted without the list.
   if (box->Items()->Count() == 0 && SortLikeTheList(lines)) {
     box->AppendLines(std::move(lines));
     return firstLeftOut;

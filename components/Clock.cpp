@@ -177,9 +177,16 @@ void TClock::SetBackArrange(TClockBackArrange Value) {
 // ---- painting
 
 void TClock::PaintNow() {
+  // A clock being read from its description paints once, when it is loaded.
+  if (ComponentState().Contains(csLoading)) return;
   const unsigned before = FPaintCount;
   Repaint();
   if (FPaintCount == before) Paint();
+}
+
+void TClock::Loaded() {
+  TGraphicControl::Loaded();
+  PaintNow();
 }
 
 void TClock::ReadSystemTime() { SplitTime(::Time(), FHour, FMin, FSec); }

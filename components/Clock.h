@@ -95,6 +95,7 @@ class TClock : public TGraphicControl {
   static int Nearest(long double Value);
 
  protected:
+  void Loaded() override;
   void Paint() override;
   virtual void DoClockTime();
   void TimerTick(TObject* Sender);

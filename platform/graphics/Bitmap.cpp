@@ -212,13 +212,16 @@ void TBitmap::SetSize(int Width, int Height) {
   if (IsIndexed(FFormat) && !palette.empty()) FPalette = palette;
   // New pixels are white; the old picture keeps its place at the top left.
   const int bpp = BitsPerPixel();
-  if (IsIndexed(FFormat)) {
-    const int white = NearestIndex(FPalette, clWhite);
-    for (int y = 0; y < FHeight; ++y)
-      for (int x = 0; x < FWidth; ++x) WriteIndex(*this, x, y, white);
-  } else {
-    for (int y = 0; y < FHeight; ++y)
-      for (int x = 0; x < FWidth; ++x) WriteRgb(*this, x, y, 0xFFFFFFFFu);
+  // The first row is written pixel by pixel, every other row is a copy of it.
+  if (FHeight > 0) {
+    if (IsIndexed(FFormat)) {
+      const int white = NearestIndex(FPalette, clWhite);
+      for (int x = 0; x < FWidth; ++x) WriteIndex(*this, x, 0, white);
+    } else {
+      for (int x = 0; x < FWidth; ++x) WriteRgb(*this, x, 0, 0xFFFFFFFFu);
+    }
+    for (int y = 1; y < FHeight; ++y)
+      std::memcpy(FBits.data() + static_cast<std::size_t>(y) * FStride, FBits.data(), static_cast<std::size_t>(FStride));
   }
   const int keepW = std::min(oldWidth, FWidth), keepH = std::min(oldHeight, FHeight);
   if (keepW > 0 && keepH > 0) {

@@ -77,17 +77,24 @@ AnsiString JoinCommaText(const std::vector<AnsiString>& Items) {
 }
 
 std::vector<AnsiString> SplitTextLines(std::string_view Value) {
-  std::vector<AnsiString> lines;
   size_t end = Value.find('\0');
   if (end != std::string_view::npos) Value = Value.substr(0, end);
-  size_t i = 0, n = Value.size();
-  while (i < n) {
-    size_t start = i;
-    while (i < n && Value[i] != '\r' && Value[i] != '\n') ++i;
-    lines.emplace_back(Value.substr(start, i - start));
-    if (i < n && Value[i] == '\r') ++i;
-    if (i < n && Value[i] == '\n') ++i;
-  }
+  // Each line as it ends: at a CR, an LF, a CR LF or the end of the text.
+  auto each = [Value](auto&& Line) {
+    size_t i = 0, n = Value.size();
+    while (i < n) {
+      size_t start = i;
+      while (i < n && Value[i] != '\r' && Value[i] != '\n') ++i;
+      Line(Value.substr(start, i - start));
+      if (i < n && Value[i] == '\r') ++i;
+      if (i < n && Value[i] == '\n') ++i;
+    }
+  };
+  size_t count = 0;
+  each([&count](std::string_view) { ++count; });
+  std::vector<AnsiString> lines;
+  lines.reserve(count);
+  each([&lines](std::string_view Line) { lines.emplace_back(Line); });
   return lines;
 }
 

@@ -11,6 +11,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -174,6 +175,17 @@ int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
 
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
   if (a == b) return true;
+  // Single-byte ASCII texts fold as ASCII letters do; nothing else folds to them.
+  auto ascii = [](const AnsiString& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b)) {
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+      if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+  }
   return SjisToQString(a).toCaseFolded() == SjisToQString(b).toCaseFolded();
 }
 

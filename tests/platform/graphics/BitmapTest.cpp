@@ -208,6 +208,26 @@ TEST(GraphicsBitmap, PixelFormatChangesInPlace) {
   EXPECT_EQ(device.Canvas()->Pixels(1, 1), clWhite);
 }
 
+TEST(GraphicsBitmap, AGrownPictureIsWhiteAroundWhatItHeldInEveryFormat) {
+  const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
+  for (TPixelFormat f : formats) {
+    SCOPED_TRACE(static_cast<int>(f));
+    TBitmap b;
+    b.SetPixelFormat(f);
+    b.SetSize(3, 2);
+    b.Canvas()->SetPixels(0, 0, clBlack);
+    b.Canvas()->SetPixels(2, 1, clBlack);
+    const TColor held = b.Canvas()->Pixels(1, 0);
+    b.SetSize(13, 5);  // rows that need padding
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 13; ++x) {
+        const bool old = x < 3 && y < 2;
+        const TColor want = (x == 0 && y == 0) || (x == 2 && y == 1) ? clBlack : old ? held : clWhite;
+        EXPECT_EQ(b.Canvas()->Pixels(x, y), want) << x << "," << y;
+      }
+  }
+}
+
 TEST(GraphicsBitmap, SizeScanLinesAndCopies) {
   TBitmap b;
   EXPECT_TRUE(b.Empty());

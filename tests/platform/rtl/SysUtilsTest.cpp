@@ -240,6 +240,11 @@ TEST(Compare, CaseBlindByLocale) {
   EXPECT_TRUE(AnsiSameText("Ｙａｍａｄａ"_sj, "ｙａｍａｄａ"_sj));
   EXPECT_FALSE(AnsiSameText("ａ"_sj, "a"));  // width is not case
   EXPECT_FALSE(AnsiSameText("あ"_sj, "ア"_sj));
+  // Single-byte texts: letters fold, nothing else does.
+  EXPECT_TRUE(AnsiSameText("Tanaka[Nenkyu]", "TANAKA[nenkyu]"));
+  EXPECT_FALSE(AnsiSameText("Tanaka", "Tanak"));
+  EXPECT_FALSE(AnsiSameText("@[\\]^", "`{|}~"));  // a bit apart from the letters' case bit
+  EXPECT_FALSE(AnsiSameText("Tanaka", "Ｔａｎａｋａ"_sj));
   EXPECT_LT(AnsiCompareText("apple", "Banana"), 0);
   EXPECT_GT(AnsiCompareText("b", "A"), 0);
   // SameText folds A to Z only.
