@@ -72,6 +72,21 @@ struct TCustomCalendarEx::TSpecialDays {
   TDayListIndex index;
   std::vector<TCustomCalendarEx*> views;
 
+  // The rules of the lines, parsed already (one for each line, nullptr for a line without one).
+  void TakeRules(std::vector<std::unique_ptr<TBinaryDayListItem>> LineRules) {
+    rules.clear();
+    lineRules.clear();
+    index.Clear();
+    lineRules.reserve(LineRules.size());
+    rules.reserve(LineRules.size());
+    for (std::unique_ptr<TBinaryDayListItem>& rule : LineRules) {
+      lineRules.push_back(rule.get());
+      if (!rule) continue;
+      index.Add(rule.get());
+      rules.push_back(std::move(rule));
+    }
+  }
+
   // Parses every line again: the rules ParseDayList gives, and the first failure raised after.
   void Reparse() {
     rules.clear();
@@ -305,6 +320,16 @@ void TCustomCalendarEx::ShareSpecialDayList(TCustomCalendarEx* Source) {
 
 bool TCustomCalendarEx::SharesSpecialDayList(const TCustomCalendarEx* Other) const {
   return Other && Other->FSpecial == FSpecial;
+}
+
+void TCustomCalendarEx::SetParsedSpecialDays(std::vector<AnsiString> Lines,
+                                             std::vector<std::unique_ptr<TBinaryDayListItem>> Rules) {
+  TSpecialDays& d = *FSpecial;
+  d.Quietly([&] { d.lines.SetLines(std::move(Lines)); });
+  // What the list's change notification does, with the rules as they are.
+  for (TCustomCalendarEx* v : d.views) ParseDayList(v->FHolidayRules, *v->FHolidayList);
+  d.TakeRules(std::move(Rules));
+  d.RedrawViews();
 }
 
 void TCustomCalendarEx::AddSpecialDay(const AnsiString& Line) {

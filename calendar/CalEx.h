@@ -106,6 +106,9 @@ class TCustomCalendarEx : public TCustomControl {
   void SetSpecialDayList(const TStrings* Value);
   const TDayListRules& HolidayRules() const { return FHolidayRules; }
   const TDayListRules& SpecialDayRules() const;
+  // Replaces the special-day lines by Lines as SpecialDayList()->SetText would, with their rules
+  // parsed already: Rules[i] is line i's rule, nullptr where the line gives none.
+  void SetParsedSpecialDays(std::vector<AnsiString> Lines, std::vector<std::unique_ptr<TBinaryDayListItem>> Rules);
 
   // The special-day list of Source shown here too: one list, its rules parsed once, every
   // change of it reaching both controls. Renders and repaints (also when already shared).

@@ -120,8 +120,8 @@ int DigitsValue(const AnsiString& S, size_t From, size_t Count) {
   return v;
 }
 
-// The rule of a line of the full form as schedule entries have it, "2001,2001,04,11,,,name"
-// with a name that is the rest of the line as it stands; nullptr for any other line.
+}  // namespace
+
 std::unique_ptr<TBinaryDayListItem> ReadOneDateLine(const AnsiString& Line) {
   if (Line.size() < 19 || Line[4] != ',' || Line[9] != ',' || Line[12] != ',' || Line.compare(15, 3, ",,,") != 0 ||
       Line[18] == '"')
@@ -141,8 +141,6 @@ std::unique_ptr<TBinaryDayListItem> ReadOneDateLine(const AnsiString& Line) {
   rule->DayName.assign(Line, 18);
   return rule;
 }
-
-}  // namespace
 
 std::unique_ptr<TBinaryDayListItem> ParseDayListLine(const AnsiString& Line) {
   if (auto rule = ReadOneDateLine(Line)) return rule;

@@ -49,6 +49,10 @@ void ParseDayList(TDayListRules& Rules, const TStrings& Lines);
 // The rule of one line; nullptr for a field count that gives no rule. A field that must be an
 // integer and is not raises EConvertError.
 std::unique_ptr<TBinaryDayListItem> ParseDayListLine(const AnsiString& Line);
+// The rule of a line of the full form as schedule entries have it, "2001,2001,04,11,,,name"
+// with a name that is the rest of the line as it stands, as ParseDayListLine gives it; nullptr
+// for any other line. Raises nothing and uses no shared state.
+std::unique_ptr<TBinaryDayListItem> ReadOneDateLine(const AnsiString& Line);
 
 // Rules looked up by date. A rule of one date (equal year bounds, a month and a day, no
 // weekday) is filed under that date; every other rule is tried for every date. The rules keep

@@ -1,13 +1,20 @@
 #include "client/ScheduleStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <future>
 #include <string_view>
 #include <unordered_map>
 
 #include "calendar/CalEx.h"
 #include "calendar/DayList.h"
+#include "client/Heap.h"
 #include "client/Unit1.h"
 #include "components/ProCtrls.h"
 #include "platform/forms/Dialogs.h"
@@ -179,8 +186,112 @@ std::vector<int> TakeOutUnreadableLines(TStringList& Lines) {
 
 }  // namespace
 
+namespace {
+
+// What was read ahead of the load.
+struct TStoreAhead {
+  std::string path;  // the file as the system names it
+  std::vector<AnsiString> lines;
+  std::vector<std::unique_ptr<TBinaryDayListItem>> rules;  // by line
+  std::vector<AnsiString> listLines;                       // in the list's order
+  bool whole = false;                                      // every line an entry in the written shape
+};
+
+// The bytes of a plain file that does not change while it is read.
+bool ReadPlainFile(const std::string& Path, std::string& Bytes) {
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    Bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < Bytes.size()) {
+      const ssize_t n = ::read(fd, Bytes.data() + got, Bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok = false;
+      else
+        got += static_cast<size_t>(n);
+    }
+    char more;
+    if (ok && ::read(fd, &more, 1) != 0) ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+size_t StoreHeapBytes(size_t FileBytes) { return FileBytes * 10; }
+
+namespace {
+
+// Runs on its own thread: uses nothing the windows use until Sortable is ready.
+TStoreAhead ReadAhead(std::string Path, std::shared_future<void> Sortable) {
+  TStoreAhead a;
+  a.path = std::move(Path);
+  std::string bytes;
+  if (!ReadPlainFile(a.path, bytes) || bytes.find('\0') != std::string::npos) return a;
+  PrepareThreadHeap(StoreHeapBytes(bytes.size()));
+  a.lines = SplitTextLines(bytes);
+  bytes = std::string();
+  a.rules.reserve(a.lines.size());
+  for (const AnsiString& line : a.lines) {
+    std::unique_ptr<TBinaryDayListItem> rule = ReadOneDateLine(line);
+    if (!rule) return a;
+    a.rules.push_back(std::move(rule));
+  }
+  try {
+    Sortable.get();
+  } catch (const std::future_error&) {
+    return a;  // the program ends before its windows stand
+  }
+  a.whole = ListLinesInOrder(a.lines, a.listLines);
+  return a;
+}
+
+// Destroyed in the reverse order: a promise never kept lets the thread end, then it is joined.
+std::future<TStoreAhead> g_ahead;
+std::promise<void> g_sortable;
+// The list lines read ahead, until the list takes them.
+std::vector<AnsiString> g_aheadList;
+bool g_haveAheadList = false;
+bool g_readAhead = false;
+
+// Puts what was read ahead in the master list, when it was read whole from Path.
+bool TakeStoreReadAhead(const AnsiString& Path) {
+  g_readAhead = false;
+  if (!g_ahead.valid()) return false;
+  TStoreAhead a;
+  try {
+    a = g_ahead.get();
+  } catch (...) {
+    return false;
+  }
+  if (!a.whole || a.path != ToSystemPath(Path)) return false;
+  Form1->MonthlyCalendar1->SetParsedSpecialDays(std::move(a.lines), std::move(a.rules));
+  g_aheadList = std::move(a.listLines);
+  g_haveAheadList = true;
+  g_readAhead = true;
+  return true;
+}
+
+}  // namespace
+
+void ReadScheduleStoreAhead() {
+  g_sortable = std::promise<void>();  // a reading still waiting ends first
+  g_ahead = std::async(std::launch::async, ReadAhead, ToSystemPath(ScheduleFilePath()),
+                       g_sortable.get_future().share());
+}
+
+void AllowSortingScheduleStoreAhead() { g_sortable.set_value(); }
+
+bool ScheduleStoreWasReadAhead() { return g_readAhead; }
+
 void LoadScheduleStore() {
   const AnsiString path = ScheduleFilePath();
+  if (TakeStoreReadAhead(path)) return;
   if (!FileExists(path)) return;
   AnsiString bytes;
   try {
@@ -317,6 +428,16 @@ int FillScheduleList() {
   TProListBox* box = Form1->ListBox1;
   int firstLeftOut = 0;
   std::vector<AnsiString> lines;
+  // The list lines read ahead, made for these store lines by the load just before.
+  if (g_haveAheadList) {
+    g_haveAheadList = false;
+    lines = std::move(g_aheadList);
+    if (box->Items()->Count() == 0 && lines.size() == store.size()) {
+      box->AppendLines(std::move(lines));
+      return firstLeftOut;
+    }
+    lines.clear();
+  }
   // Into an empty list the lines go sorted at once, when they can be sorted without the list.
   if (box->Items()->Count() == 0 && ListLinesInOrder(store, lines)) {
     box->AppendLines(std::move(lines));
@@ -344,6 +465,8 @@ int FillScheduleList() {
 
 int RefillScheduleList() {
   g_unordered.clear();
+  g_haveAheadList = false;
+  g_aheadList.clear();
   Form1->ListBox1->Items()->Clear();
   return FillScheduleList();
 }

@@ -29,6 +29,17 @@ AnsiString JoinPath(const AnsiString& Folder, const AnsiString& Name);
 // The path of "yotei.dat" in the program's folder.
 AnsiString ScheduleFilePath();
 
+// Reads "yotei.dat" ahead on a thread of its own while the windows are made: its lines split and
+// their rules parsed, then, once AllowSortingScheduleStoreAhead is called (the order follows the
+// user's locale, which the application object sets up), its list lines made in the list's
+// order. LoadScheduleStore and FillScheduleList take what was read when every line was an entry
+// in the written shape; otherwise they read the file as ever. Called once, at program start.
+void ReadScheduleStoreAhead();
+// About how many bytes of blocks a store file of FileBytes bytes takes once loaded.
+size_t StoreHeapBytes(size_t FileBytes);
+void AllowSortingScheduleStoreAhead();
+// Whether the last LoadScheduleStore took what was read ahead.
+bool ScheduleStoreWasReadAhead();
 // Replaces the master list by the lines of "yotei.dat" when the file exists. A file that cannot
 // be read, whose text ends early at a NUL byte, or with lines the calendars cannot read (left out
 // of the master list) is kept from every later save of this run; the error is then raised (what

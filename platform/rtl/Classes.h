@@ -110,6 +110,8 @@ class TStringList : public TStrings {
   TNotifyEvent OnChange;
 
   const std::vector<AnsiString>& Lines() const { return FItems; }
+  // Replaces every line by Lines, taken over whole: one batch, one notification.
+  void SetLines(std::vector<AnsiString> Lines) { ReplaceLines(std::move(Lines)); }
 
  protected:
   void SetUpdateState(bool Updating) override;
