@@ -197,9 +197,10 @@ struct TStoreAhead {
   bool whole = false;                                      // every line an entry in the written shape
 };
 
-// The bytes of a plain file that does not change while it is read.
+// The bytes of a plain file that does not change while it is read (a pipe there is not waited
+// for).
 bool ReadPlainFile(const std::string& Path, std::string& Bytes) {
-  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -1,6 +1,8 @@
 // The store read ahead on a thread of its own while the windows are made gives the start what
 // reading it at the main window's creation gives: the same store, list, calendars and errors.
 // A store that is not wholly in the written shape is read as ever.
+#include <sys/stat.h>
+
 #include "tests/client/ClientTestSupport.h"
 
 using namespace clienttest;
@@ -79,6 +81,21 @@ TEST_P(StoreReadAhead, GivesWhatReadingAtTheStartGives) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreReadAhead, ::testing::ValuesIn(kReadAheadCases),
                          [](const auto& Info) { return std::string(Info.param.name); });
+
+// A pipe standing at the store's place is not waited for: the start reports it as ever.
+TEST_F(StoreReadAhead, APipeIsNotWaitedFor) {
+  WriteLocalIni();
+  Write("User.dat", "");
+  ASSERT_EQ(::mkfifo(ToSystemPath(Path("yotei.dat")).c_str(), 0600), 0);
+  ExpectBoxes(2);
+  const Seen plain = Started();
+  ReadScheduleStoreAhead();
+  AllowSortingScheduleStoreAhead();
+  const Seen ahead = Started();
+  EXPECT_FALSE(ScheduleStoreWasReadAhead());
+  EXPECT_EQ(ahead, plain);
+  EXPECT_FALSE(plain.readError.empty());
+}
 
 // A reading that is never allowed to sort ends when the next one starts, and a start without it
 // reads the file as ever.
