@@ -91,9 +91,10 @@ TEST(GraphicsBitmap, ReadsFilesAsTheSystemWritesThem) {
   }
 }
 
+const TPixelFormat kEveryFormat[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
+
 TEST(GraphicsBitmap, EveryPixelFormatSurvivesASaveAndLoad) {
-  const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
-  for (TPixelFormat f : formats) {
+  for (TPixelFormat f : kEveryFormat) {
     SCOPED_TRACE(static_cast<int>(f));
     TBitmap b;
     b.SetPixelFormat(f);
@@ -209,8 +210,7 @@ TEST(GraphicsBitmap, PixelFormatChangesInPlace) {
 }
 
 TEST(GraphicsBitmap, AGrownPictureIsWhiteAroundWhatItHeldInEveryFormat) {
-  const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
-  for (TPixelFormat f : formats) {
+  for (TPixelFormat f : kEveryFormat) {
     SCOPED_TRACE(static_cast<int>(f));
     TBitmap b;
     b.SetPixelFormat(f);
