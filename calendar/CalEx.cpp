@@ -72,19 +72,18 @@ struct TCustomCalendarEx::TSpecialDays {
   TDayListIndex index;
   std::vector<TCustomCalendarEx*> views;
 
-  // The rules of the lines, parsed already (one for each line, nullptr for a line without one).
-  void TakeRules(std::vector<std::unique_ptr<TBinaryDayListItem>> LineRules) {
+  // The rules of the lines, parsed already (one for each line, nullptr for a line without one),
+  // and their index.
+  void TakeRules(std::vector<std::unique_ptr<TBinaryDayListItem>> LineRules, TDayListIndex Index) {
     rules.clear();
     lineRules.clear();
-    index.Clear();
     lineRules.reserve(LineRules.size());
     rules.reserve(LineRules.size());
     for (std::unique_ptr<TBinaryDayListItem>& rule : LineRules) {
       lineRules.push_back(rule.get());
-      if (!rule) continue;
-      index.Add(rule.get());
-      rules.push_back(std::move(rule));
+      if (rule) rules.push_back(std::move(rule));
     }
+    index = std::move(Index);
   }
 
   // Parses every line again: the rules ParseDayList gives, and the first failure raised after.
@@ -323,12 +322,13 @@ bool TCustomCalendarEx::SharesSpecialDayList(const TCustomCalendarEx* Other) con
 }
 
 void TCustomCalendarEx::SetParsedSpecialDays(std::vector<AnsiString> Lines,
-                                             std::vector<std::unique_ptr<TBinaryDayListItem>> Rules) {
+                                             std::vector<std::unique_ptr<TBinaryDayListItem>> Rules,
+                                             TDayListIndex Index) {
   TSpecialDays& d = *FSpecial;
   d.Quietly([&] { d.lines.SetLines(std::move(Lines)); });
   // What the list's change notification does, with the rules as they are.
   for (TCustomCalendarEx* v : d.views) ParseDayList(v->FHolidayRules, *v->FHolidayList);
-  d.TakeRules(std::move(Rules));
+  d.TakeRules(std::move(Rules), std::move(Index));
   d.RedrawViews();
 }
 

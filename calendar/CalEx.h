@@ -107,8 +107,10 @@ class TCustomCalendarEx : public TCustomControl {
   const TDayListRules& HolidayRules() const { return FHolidayRules; }
   const TDayListRules& SpecialDayRules() const;
   // Replaces the special-day lines by Lines as SpecialDayList()->SetText would, with their rules
-  // parsed already: Rules[i] is line i's rule, nullptr where the line gives none.
-  void SetParsedSpecialDays(std::vector<AnsiString> Lines, std::vector<std::unique_ptr<TBinaryDayListItem>> Rules);
+  // parsed already: Rules[i] is line i's rule, nullptr where the line gives none, and Index
+  // holds those rules, added in line order.
+  void SetParsedSpecialDays(std::vector<AnsiString> Lines, std::vector<std::unique_ptr<TBinaryDayListItem>> Rules,
+                            TDayListIndex Index);
 
   // The special-day list of Source shown here too: one list, its rules parsed once, every
   // change of it reaching both controls. Renders and repaints (also when already shared).

@@ -193,30 +193,33 @@ struct TStoreAhead {
   std::string path;  // the file as the system names it
   std::vector<AnsiString> lines;
   std::vector<std::unique_ptr<TBinaryDayListItem>> rules;  // by line
+  TDayListIndex index;                                     // of the rules
   std::vector<AnsiString> listLines;                       // in the list's order
   bool whole = false;                                      // every line an entry in the written shape
 };
 
 // The bytes of a plain file that does not change while it is read (a pipe there is not waited
-// for).
-bool ReadPlainFile(const std::string& Path, std::string& Bytes) {
+// for); Sized(size) runs before they are read.
+template <class Sized>
+bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size_t& Size, Sized OnSize) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
-    Bytes.resize(static_cast<size_t>(st.st_size));
+    Size = static_cast<size_t>(st.st_size);
+    OnSize(Size);
+    Bytes.reset(new char[Size + 1]);
     size_t got = 0;
-    while (ok && got < Bytes.size()) {
-      const ssize_t n = ::read(fd, Bytes.data() + got, Bytes.size() - got);
+    while (ok && got < Size) {
+      const ssize_t n = ::read(fd, Bytes.get() + got, Size - got);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0)
         ok = false;
       else
         got += static_cast<size_t>(n);
     }
-    char more;
-    if (ok && ::read(fd, &more, 1) != 0) ok = false;
+    if (ok && ::read(fd, Bytes.get() + Size, 1) != 0) ok = false;
   }
   ::close(fd);
   return ok;
@@ -228,27 +231,43 @@ size_t StoreHeapBytes(size_t FileBytes) { return FileBytes * 10; }
 
 namespace {
 
-// Runs on its own thread: uses nothing the windows use until Sortable is ready.
+// Runs on its own thread, and runs one more for the list lines: uses nothing the windows use
+// until Sortable is ready.
 TStoreAhead ReadAhead(std::string Path, std::shared_future<void> Sortable) {
   TStoreAhead a;
   a.path = std::move(Path);
-  std::string bytes;
-  if (!ReadPlainFile(a.path, bytes) || bytes.find('\0') != std::string::npos) return a;
-  PrepareThreadHeap(StoreHeapBytes(bytes.size()));
-  a.lines = SplitTextLines(bytes);
-  bytes = std::string();
+  size_t heapBytes = 0, size = 0;
+  std::unique_ptr<char[]> bytes;
+  if (!ReadPlainFile(a.path, bytes, size, [&heapBytes](size_t Size) {
+        heapBytes = StoreHeapBytes(Size);
+        PrepareThreadHeap(heapBytes);
+      }))
+    return a;
+  const std::string_view text(bytes.get(), size);
+  if (text.find('\0') != std::string_view::npos) return a;
+  a.lines = SplitTextLines(text);
+  bytes.reset();
+  std::future<bool> listed = std::async(std::launch::async, [&a, &Sortable, heapBytes] {
+    PrepareThreadHeap(heapBytes);
+    try {
+      Sortable.get();
+    } catch (const std::future_error&) {
+      return false;  // the program ends before its windows stand
+    }
+    return ListLinesInOrder(a.lines, a.listLines);
+  });
+  bool parsed = true;
   a.rules.reserve(a.lines.size());
   for (const AnsiString& line : a.lines) {
     std::unique_ptr<TBinaryDayListItem> rule = ReadOneDateLine(line);
-    if (!rule) return a;
+    if (!rule) {
+      parsed = false;
+      break;
+    }
+    a.index.Add(rule.get());
     a.rules.push_back(std::move(rule));
   }
-  try {
-    Sortable.get();
-  } catch (const std::future_error&) {
-    return a;  // the program ends before its windows stand
-  }
-  a.whole = ListLinesInOrder(a.lines, a.listLines);
+  a.whole = listed.get() && parsed;
   return a;
 }
 
@@ -271,7 +290,7 @@ bool TakeStoreReadAhead(const AnsiString& Path) {
     return false;
   }
   if (!a.whole || a.path != ToSystemPath(Path)) return false;
-  Form1->MonthlyCalendar1->SetParsedSpecialDays(std::move(a.lines), std::move(a.rules));
+  Form1->MonthlyCalendar1->SetParsedSpecialDays(std::move(a.lines), std::move(a.rules), std::move(a.index));
   g_aheadList = std::move(a.listLines);
   g_haveAheadList = true;
   g_readAhead = true;
