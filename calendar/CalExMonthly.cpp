@@ -95,6 +95,11 @@ void TMonthlyCalendar::RenderBitmap() {
     for (int j = 0; j < 7; ++j) DrawCell(j, i, CellBounds(w, h, n, j, i));
 }
 
+void TMonthlyCalendar::ShownDays(int& First, int& Last) {
+  First = FirstCellJulianDay();
+  Last = First + (RowCount() - 1) * 7 - 1;
+}
+
 void TMonthlyCalendar::DrawCell(int Col, int Row, const TRect& Rect) {
   TCanvas* c = Bitmap()->Canvas();
   TRect r = Rect;

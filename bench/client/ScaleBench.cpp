@@ -148,16 +148,22 @@ void BM_DeleteViaCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteViaCommand)->Apply(Sizes);
 
+// Timed as the add: from the dialog's apply until the list, the calendars and the file are
+// updated. The modify command opens the real dialog and the apply runs inside its modal loop; the
+// opening and the closing of the dialog are not timed.
 void BM_ModifyViaDialog(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
   Settle();
   for (auto _ : state) {
     state.PauseTiming();
     SelectMiddle();
-    state.ResumeTiming();
-    // The modify command opens the dialog; its apply runs from inside the dialog's modal loop.
-    QTimer::singleShot(0, [] { Form2->Button1Click(Form2->Button1); });
+    QTimer::singleShot(0, [&state] {
+      state.ResumeTiming();
+      Form2->Button1Click(Form2->Button1);
+      state.PauseTiming();
+    });
     Form1->U1Click(Form1->U1);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ModifyViaDialog)->Apply(Sizes);
