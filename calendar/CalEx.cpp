@@ -110,7 +110,7 @@ struct TCustomCalendarEx::TSpecialDays {
   // The views that show a day Rule names redrawn: a rule changes the picture of those days only.
   void RedrawViewsShowing(const TBinaryDayListItem* Rule) {
     for (TCustomCalendarEx* v : views)
-      if (v->ShowsDayOf(Rule)) v->Redraw();
+      if (v->ShowsDayOf(Rule)) v->RedrawDaysOf(*Rule);
   }
 
   // Runs Change on the lines without their change notification.
@@ -173,6 +173,8 @@ void TCustomCalendarEx::Redraw() {
   RenderBitmap();
   Repaint();
 }
+
+void TCustomCalendarEx::RedrawDaysOf(const TBinaryDayListItem&) { Redraw(); }
 
 void TCustomCalendarEx::SetJuliusDay(int Value) {
   if (Value == FJuliusDay) return;

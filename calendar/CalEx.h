@@ -159,6 +159,8 @@ class TCustomCalendarEx : public TCustomControl {
   void WMGetDlgCode(TMessage& Message);
   // Renders and repaints at once.
   void Redraw();
+  // Renders again what shows the days Rule names (the whole picture here), and repaints at once.
+  virtual void RedrawDaysOf(const TBinaryDayListItem& Rule);
   // Stores Value in Field and redraws, when it differs.
   template <class T>
   void Change(T& Field, T Value) {
@@ -228,6 +230,10 @@ class TMonthlyCalendar : public TCustomCalendarEx {
   void ShownDays(int& First, int& Last) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+
+ protected:
+  // Draws again only the cells of the days Rule names: each cell's picture is its own.
+  void RedrawDaysOf(const TBinaryDayListItem& Rule) override;
 
  private:
   TDayOfWeek FFirstDayOfWeek = dowSun;
