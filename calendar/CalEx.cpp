@@ -121,6 +121,12 @@ struct TCustomCalendarEx::TSpecialDays {
     for (TCustomCalendarEx* v : views) v->Redraw();
   }
 
+  // The views that show a day Rule names redrawn: a rule changes the picture of those days only.
+  void RedrawViewsShowing(const TBinaryDayListItem* Rule) {
+    for (TCustomCalendarEx* v : views)
+      if (v->ShowsDayOf(Rule)) v->RedrawDaysOf(*Rule);
+  }
+
   // Runs Change on the lines without their change notification.
   template <class F>
   void Quietly(F Change) {
@@ -181,6 +187,8 @@ void TCustomCalendarEx::Redraw() {
   RenderBitmap();
   Repaint();
 }
+
+void TCustomCalendarEx::RedrawDaysOf(const TBinaryDayListItem&) { Redraw(); }
 
 void TCustomCalendarEx::SetJuliusDay(int Value) {
   if (Value == FJuliusDay) return;
@@ -342,7 +350,7 @@ void TCustomCalendarEx::AddSpecialDay(const AnsiString& Line) {
     d.index.Add(rule.get());
     d.rules.push_back(std::move(rule));
   }
-  d.RedrawViews();
+  d.RedrawViewsShowing(d.lineRules.back());
 }
 
 void TCustomCalendarEx::DeleteSpecialDay(int Index) {
@@ -352,10 +360,38 @@ void TCustomCalendarEx::DeleteSpecialDay(int Index) {
   d.Quietly([&] { d.lines.Delete(Index); });
   d.lineRules.erase(d.lineRules.begin() + Index);
   if (rule) {
+    // The rule is freed only after the views have been asked about it.
     d.index.Remove(rule);
-    d.rules.erase(std::find_if(d.rules.begin(), d.rules.end(), [rule](const auto& r) { return r.get() == rule; }));
+    auto owned = std::find_if(d.rules.begin(), d.rules.end(), [rule](const auto& r) { return r.get() == rule; });
+    std::unique_ptr<TBinaryDayListItem> removed = std::move(*owned);
+    d.rules.erase(owned);
+    d.RedrawViewsShowing(removed.get());
+    return;
   }
-  d.RedrawViews();
+  d.RedrawViewsShowing(nullptr);
+}
+
+void TCustomCalendarEx::ShownDays(int& First, int& Last) {
+  First = 0;
+  Last = -1;
+}
+
+bool TCustomCalendarEx::ShowsDayOf(const TBinaryDayListItem* Rule) {
+  if (!Rule || !HandleAllocated()) return false;
+  int first, last;
+  ShownDays(first, last);
+  try {
+    for (int j = first; j <= last; ++j) {
+      int y;
+      Byte m, d;
+      FromJulian(j, y, m, d);
+      if (Rule->Match(y, m, d)) return true;
+    }
+  } catch (const std::exception&) {
+    // A day the rule cannot be matched on: the picture is drawn again, as it always was.
+    return true;
+  }
+  return false;
 }
 
 void TCustomCalendarEx::SetColor(TColor Value) { Change(FColor, Value); }

@@ -117,8 +117,9 @@ class TCustomCalendarEx : public TCustomControl {
   void ShareSpecialDayList(TCustomCalendarEx* Source);
   bool SharesSpecialDayList(const TCustomCalendarEx* Other) const;
   // Appends Line to the special-day list and its rule to the rules, parsing no other line;
-  // every control showing the list renders and repaints. A field that must be an integer and
-  // is not raises EConvertError before anything changes.
+  // every control showing the list and a day the rule names renders and repaints (the others'
+  // pictures stay as they are). A field that must be an integer and is not raises
+  // EConvertError before anything changes.
   void AddSpecialDay(const AnsiString& Line);
   // Deletes line Index of the special-day list and its rule, the same way (an index that holds
   // no line raises the list-index error).
@@ -142,6 +143,8 @@ class TCustomCalendarEx : public TCustomControl {
   virtual void DoDayChange(int Y, Byte M, Byte D);
   // Parses both lists again, holidays first.
   virtual void RebuildDayLists();
+  // The day numbers of the first and the last day the picture shows (none when First > Last).
+  virtual void ShownDays(int& First, int& Last);
   // The day-kind operations; the date must be a real date.
   virtual TDayKinds GetDayKind(int Y, Byte M, Byte D);
   virtual TFont* GetDayFont(int Y, Byte M, Byte D);
@@ -161,6 +164,8 @@ class TCustomCalendarEx : public TCustomControl {
   void WMGetDlgCode(TMessage& Message);
   // Renders and repaints at once.
   void Redraw();
+  // Renders again what shows the days Rule names (the whole picture here), and repaints at once.
+  virtual void RedrawDaysOf(const TBinaryDayListItem& Rule);
   // Stores Value in Field and redraws, when it differs.
   template <class T>
   void Change(T& Field, T Value) {
@@ -172,6 +177,8 @@ class TCustomCalendarEx : public TCustomControl {
  private:
   // Selects Y-M-D when it is a real date, and redraws.
   void SelectRealDate(int Y, Byte M, Byte D);
+  // Whether Rule names a day the picture shows (false for no rule).
+  bool ShowsDayOf(const TBinaryDayListItem* Rule);
   struct TSpecialDays;
   // A special-day list of this control's own.
   void OwnSpecialDays();
@@ -225,8 +232,13 @@ class TMonthlyCalendar : public TCustomCalendarEx {
   TRect CellRect(int Col, int Row);
 
   void RenderBitmap() override;
+  void ShownDays(int& First, int& Last) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+
+ protected:
+  // Draws again only the cells of the days Rule names: each cell's picture is its own.
+  void RedrawDaysOf(const TBinaryDayListItem& Rule) override;
 
  private:
   TDayOfWeek FFirstDayOfWeek = dowSun;
@@ -257,6 +269,7 @@ class TWeeklyCalendar : public TCustomCalendarEx {
   TRect RowRect(int Index);
 
   void RenderBitmap() override;
+  void ShownDays(int& First, int& Last) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 
@@ -271,6 +284,7 @@ class TDailyCalendar : public TCustomCalendarEx {
   explicit TDailyCalendar(TComponent* AOwner);
 
   void RenderBitmap() override;
+  void ShownDays(int& First, int& Last) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 };
 

@@ -44,6 +44,8 @@ void TDailyCalendar::RenderBitmap() {
   DrawText(c->Handle(), names, &r, format);
 }
 
+void TDailyCalendar::ShownDays(int& First, int& Last) { First = Last = JuliusDay(); }
+
 void TDailyCalendar::KeyDown(Word& Key, TShiftState Shift) {
   TCustomCalendarEx::KeyDown(Key, Shift);
   switch (Key) {

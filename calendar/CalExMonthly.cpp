@@ -1,6 +1,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <utility>
+#include <vector>
 
 #include "calendar/CalEx.h"
 #include "calendar/CalExViews.h"
@@ -93,6 +96,41 @@ void TMonthlyCalendar::RenderBitmap() {
   const int n = RowCount();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < 7; ++j) DrawCell(j, i, CellBounds(w, h, n, j, i));
+}
+
+void TMonthlyCalendar::RedrawDaysOf(const TBinaryDayListItem& Rule) {
+  if (!HandleAllocated() || !Bitmap()) return;
+  const int w = ClientWidth();
+  const int h = ClientHeight();
+  const int n = RowCount();
+  const int first = FirstCellJulianDay();
+  std::vector<std::pair<int, int>> cells;
+  try {
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < 7; ++j) {
+        int y;
+        Byte m, d;
+        FromJulian(first + (i - 1) * 7 + j, y, m, d);
+        if (Rule.Match(y, m, d)) cells.emplace_back(j, i);
+      }
+  } catch (const std::exception&) {
+    Redraw();
+    return;
+  }
+  TCanvas* c = Bitmap()->Canvas();
+  for (const auto& [col, row] : cells) {
+    const TRect r = CellBounds(w, h, n, col, row);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(Color());
+    c->FillRect(r);
+    DrawCell(col, row, r);
+  }
+  Repaint();
+}
+
+void TMonthlyCalendar::ShownDays(int& First, int& Last) {
+  First = FirstCellJulianDay();
+  Last = First + (RowCount() - 1) * 7 - 1;
 }
 
 void TMonthlyCalendar::DrawCell(int Col, int Row, const TRect& Rect) {

@@ -27,6 +27,11 @@ void TWeeklyCalendar::RenderBitmap() {
   for (int i = 0; i < 7; ++i) DrawRow(i, RowRect(i));
 }
 
+void TWeeklyCalendar::ShownDays(int& First, int& Last) {
+  First = WeekStartJulianDay();
+  Last = First + 6;
+}
+
 void TWeeklyCalendar::DrawRow(int Index, const TRect& Rect) {
   TCanvas* c = Bitmap()->Canvas();
   const int jd = WeekStartJulianDay() + Index;

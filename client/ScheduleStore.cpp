@@ -430,6 +430,19 @@ void OrderRuns(size_t Listed) {
   for (const AnsiString& line : lines) OrderRun(line, Listed);
 }
 
+// Whether the run of list lines around Pos equal to Line with letter case ignored (what is left
+// of it after a delete at Pos) holds lines that differ in some byte: only then can its order
+// differ from store order, as lines equal byte for byte stand in any order alike.
+bool RunMayLeaveStoreOrder(const std::vector<AnsiString>& Lines, size_t Pos, const AnsiString& Line) {
+  auto inRun = [&](size_t I) { return Lines[I] == Line || AnsiCompareText(Lines[I], Line) == 0; };
+  size_t lo = Pos, hi = Pos;
+  while (lo > 0 && inRun(lo - 1)) --lo;
+  while (hi < Lines.size() && inRun(hi)) ++hi;
+  for (size_t i = lo + 1; i < hi; ++i)
+    if (Lines[i] != Lines[lo]) return true;
+  return false;
+}
+
 // The steps of the local change being made, if any.
 std::vector<TChangeStep>* g_change = nullptr;
 
@@ -518,9 +531,8 @@ void RemoveScheduleEntry(int StorePos, int ListPos) {
   KeepShared(f->WeeklyCalendar1);
   if (ListPos >= 0) {
     items->Delete(ListPos);
-    const bool inRun = (ListPos > 0 && AnsiCompareText(items->Get(ListPos - 1), listLine) == 0) ||
-                       (ListPos < items->Count() && AnsiCompareText(items->Get(ListPos), listLine) == 0);
-    if (inRun) g_unordered.push_back(listLine);
+    if (RunMayLeaveStoreOrder(f->ListBox1->ItemLines(), static_cast<size_t>(ListPos), listLine))
+      g_unordered.push_back(listLine);
   }
   Note({false, StorePos, line, ListPos, listLine});
 }

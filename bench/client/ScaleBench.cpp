@@ -2,7 +2,8 @@
 // the same program:
 //   floor                one sorted insert into a vector of the lines + one whole-file write
 //                        (temporary file, fsync, rename; the folder flushed too for the relay)
-//   add, modify, delete  through the entry dialog's apply and the list commands, local mode
+//   add, modify, delete  through the entry dialog's apply and the list commands, local mode (the
+//                        add also with the calendars on the entry's day)
 //   relayed add          a peer's send through the real Korinhub until "yotei.dat" is replaced
 //   navigation           next month, week and day against the same on an empty store (Arg 0)
 //   monthly render       the monthly calendar drawn once into its bitmap
@@ -126,6 +127,24 @@ void BM_AddViaDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_AddViaDialog)->Apply(Sizes);
 
+// The same with the calendars on the entry's day, as after a double click on it: the monthly and
+// weekly calendars draw their pictures again (the daily one too, though hidden). The entry is
+// taken out again untimed, so that the day keeps its names.
+void BM_AddViaDialogOnShownDay(benchmark::State& state) {
+  ShownClient client(static_cast<int>(state.range(0)));
+  Settle();
+  Form1->MonthlyCalendar1->SetDate(2004, 6, 15);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    ApplyNewEntry();
+    state.PauseTiming();
+    RemoveStoredEntry(Utf8ToSjis("2004,2004,06,15,,,[山田年休]"));
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddViaDialogOnShownDay)->Apply(Sizes);
+
 // The list line in the middle of the list, selected.
 void SelectMiddle() {
   Form1->ListBox1->SetItemIndex(Form1->ListBox1->Items()->Count() / 2);
@@ -148,16 +167,22 @@ void BM_DeleteViaCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteViaCommand)->Apply(Sizes);
 
+// Timed as the add: from the dialog's apply until the list, the calendars and the file are
+// updated. The modify command opens the real dialog and the apply runs inside its modal loop; the
+// opening and the closing of the dialog are not timed.
 void BM_ModifyViaDialog(benchmark::State& state) {
   ShownClient client(static_cast<int>(state.range(0)));
   Settle();
   for (auto _ : state) {
     state.PauseTiming();
     SelectMiddle();
-    state.ResumeTiming();
-    // The modify command opens the dialog; its apply runs from inside the dialog's modal loop.
-    QTimer::singleShot(0, [] { Form2->Button1Click(Form2->Button1); });
+    QTimer::singleShot(0, [&state] {
+      state.ResumeTiming();
+      Form2->Button1Click(Form2->Button1);
+      state.PauseTiming();
+    });
     Form1->U1Click(Form1->U1);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ModifyViaDialog)->Apply(Sizes);

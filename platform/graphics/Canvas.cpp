@@ -190,12 +190,95 @@ int LineWidth(const QFontMetrics& fm, const QFont& font, const QString& s) {
   return e.width;
 }
 
+// The right edge of what the painter can change, in its coordinates; none when it is not
+// plainly known (a transform beyond a move, a scaled device).
+std::optional<qreal> VisibleRight(const QPainter* p) {
+  const QPaintDevice* device = p->device();
+  if (!device || device->devicePixelRatio() != 1 || p->transform().type() > QTransform::TxTranslate) return {};
+  qreal right = device->width() - p->transform().dx();
+  if (p->hasClipping()) right = std::min(right, p->clipBoundingRect().right());
+  return right;
+}
+
+// Whether the glyphs of every leading part of s stand where they stand in s: no character of
+// right-to-left text or of a direction override, which would reorder what comes before them.
+bool KeepsVisualOrder(const QString& s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    char32_t u = s[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+      u = QChar::surrogateToUcs4(s[i].unicode(), s[++i].unicode());
+    switch (QChar::direction(u)) {
+      case QChar::DirR: case QChar::DirAL: case QChar::DirAN: case QChar::DirRLE: case QChar::DirRLO:
+      case QChar::DirLRE: case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI:
+      case QChar::DirFSI: case QChar::DirPDI: return false;
+      default: break;
+    }
+  }
+  return true;
+}
+
+// The shortest line that is cut to what can be seen.
+constexpr qsizetype kCutFrom = 48;
+
+// The length of the leading part of line s that draws the same pixels as s when both start at
+// the same place and only Room pixels from there can be seen: s cut where its drawn width
+// passes Room by four of the font's widest characters, so that every glyph that shaping the
+// rest of the line could change lies past the edge. The whole length for a short line, one
+// that ends within the room, or one whose order of glyphs a cut could change. The cuts of the
+// last long lines are kept by font, text and room, since a picture drawn again mostly draws
+// the same lines.
+qsizetype SeenLength(const QFontMetrics& fm, const QFont& font, const QString& s, qreal Room) {
+  if (s.size() < kCutFrom) return s.size();
+  const int room = static_cast<int>(std::ceil(std::max<qreal>(Room, 0))) + 4 * std::max(fm.maxWidth(), 1);
+  struct Entry {
+    QFont font;
+    QString text;
+    int room = 0;
+    qsizetype length = 0;
+  };
+  static std::array<Entry, 32> cache;
+  static std::size_t next = 0;
+  for (const Entry& e : cache)
+    if (e.room == room && e.text == s && e.font == font) return e.length;
+  qsizetype length = s.size();
+  if (KeepsVisualOrder(s)) {
+    // A first guess from the characters' own widths, checked by drawing's measure of the part.
+    qsizetype guess = 0;
+    for (int sum = 0; guess < s.size() && sum < room; ++guess) sum += fm.horizontalAdvance(s[guess]);
+    for (guess += 4; guess < s.size(); guess *= 2) {
+      if (s[guess - 1].isHighSurrogate()) ++guess;
+      if (guess < s.size() && fm.horizontalAdvance(s.left(guess)) >= room) {
+        length = guess;
+        break;
+      }
+    }
+  }
+  Entry& e = cache[next];
+  next = (next + 1) % cache.size();
+  e.font = font;
+  e.text = s;
+  e.room = room;
+  e.length = length;
+  return length;
+}
+
 void DrawLine(QPainter* p, TCanvas& c, int x, int y, const TextLine& line, int width) {
   const int cell = CanvasAccess::CellHeight(c);
   if (CanvasAccess::BkMode(c) == OPAQUE) p->fillRect(QRect(x, y, width, cell), Q(CanvasAccess::BkColor(c)));
   if (line.text.isEmpty()) return;
   p->setFont(CanvasAccess::SelectedFont(c));
   p->setPen(Q(CanvasAccess::TextColor(c)));
+  // Of a long line only the part that can be seen is drawn.
+  qsizetype seen = line.text.size();
+  if (seen >= kCutFrom && line.underlined.empty() && p->layoutDirection() != Qt::RightToLeft)
+    if (const std::optional<qreal> right = VisibleRight(p)) {
+      const QFont& font = CanvasAccess::SelectedFont(c);
+      seen = SeenLength(QFontMetrics(font), font, line.text, *right - x);
+    }
+  if (seen < line.text.size()) {
+    p->drawText(QPoint(x, y + CanvasAccess::Ascent(c)), line.text.left(seen));
+    return;
+  }
   p->drawText(QPoint(x, y + CanvasAccess::Ascent(c)), line.text);
   if (!line.underlined.empty()) {
     const QFontMetrics fm(CanvasAccess::SelectedFont(c));

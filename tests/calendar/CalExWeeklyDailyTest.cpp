@@ -3,6 +3,9 @@
 
 #include <QKeyEvent>
 
+#include <string>
+#include <vector>
+
 #include "calendar/CalEx.h"
 #include "tests/calendar/CalExTestSupport.h"
 
@@ -140,6 +143,27 @@ TEST(CalExWeekly, RowTextIsDateWeekdayAndNamesFromTheLeftEdge) {
   EXPECT_NEAR(ink.Right, TextWidthIn(h.cal->Fonts()->Holiday(), "4/29(日) みどりの日"), 2);
   ink = InkBox(h.cal, h.cal->RowRect(1), RGBOf(clRed));  // the selected row: a red bar
   EXPECT_EQ(ink, h.cal->RowRect(1));
+}
+
+TEST(CalExWeekly, RowsOfManyNamesShowWhatAWiderListShowsThere) {
+  const int W = 260, H = 140;
+  Host<TWeeklyCalendar> narrow(W, H), wide(4000, H);
+  std::vector<std::string> lines;
+  const char* names[] = {"[山田年休]", "[Tanaka午前出張]", "[ＷＡＴＡＮＡＢＥ会議]", "[AVAWAToffi外出]"};
+  for (int day = 22; day <= 28; ++day)
+    for (int i = 0; i < 8 * (day - 20); ++i) lines.push_back("2001,2001,04," + std::to_string(day) + ",,," + names[i % 4]);
+  std::vector<const char*> text;
+  for (const std::string& l : lines) text.push_back(l.c_str());
+  for (Counting<TWeeklyCalendar>* cal : {narrow.cal, wide.cal}) {
+    FillLines(*cal->HolidayList(), HolidayLines());
+    FillLines(*cal->SpecialDayList(), text);
+  }
+  for (int day : {24, 28}) {
+    Select(narrow.cal, 2001, 4, day);
+    Select(wide.cal, 2001, 4, day);
+    ASSERT_GT(InkBox(wide.cal, wide.cal->RowRect(3), RGBOf(clGreen)).Right, 2 * W) << day;
+    EXPECT_TRUE(narrow.cal->Bitmap()->ToImage() == wide.cal->Bitmap()->ToImage().copy(0, 0, W, H)) << day;
+  }
 }
 
 TEST(CalExDaily, BandsForAHeightOf100) {

@@ -3,7 +3,10 @@
 // what the store's rules say in the plainest way: every add refills the list from the whole
 // store, a delete takes the selected line, a search scans from the start. After every step the
 // list is the model's, "yotei.dat" holds the store, the three calendars show what parsing the
-// whole store gives, and a save that fails leaves the store as it was.
+// whole store gives (and their pictures what drawing them again gives), and a save that fails
+// leaves the store as it was.
+#include <QImage>
+
 #include <algorithm>
 #include <random>
 
@@ -82,6 +85,10 @@ class StoreRebuild : public ClientWindows {
                                  static_cast<TCustomCalendarEx*>(Form1->WeeklyCalendar1),
                                  static_cast<TCustomCalendarEx*>(Form1->DailyCalendar1)}) {
       EXPECT_EQ(Items(c->SpecialDayList()), Items(store));
+      // The picture is what drawing it again gives.
+      const QImage shown = c->Bitmap()->ToImage().copy();
+      c->RenderBitmap();
+      EXPECT_TRUE(c->Bitmap()->ToImage() == shown) << Utf8(c->Name());
       ASSERT_EQ(c->SpecialDayRules().size(), rules.size());
       for (Byte d = 9; d <= 13; ++d) {
         AnsiString names;
@@ -117,7 +124,12 @@ TEST_F(StoreRebuild, ARandomRunGivesWhatAFullRebuildGives) {
                                           "佐藤出張", "Tanaka会議", "tanaka会議", "[括弧]"};
   std::mt19937 random(24);
   auto pick = [&random](size_t Count) { return static_cast<size_t>(random() % Count); };
+  // The calendars on a day whose pictures show all, some or none of the entries' days.
+  const int shownDays[][2] = {{4, 11}, {4, 9}, {4, 17}, {3, 20}};
+  std::mt19937 moves(7);
   for (int step = 0; step < 400; ++step) {
+    const auto& shown = shownDays[moves() % 4];
+    Form1->MonthlyCalendar1->SetDate(2001, static_cast<Byte>(shown[0]), static_cast<Byte>(shown[1]));
     const int count = Form1->ListBox1->Items()->Count();
     const size_t kind = pick(6);
     std::string what;

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <string>
+
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Regions.h"
 #include "platform/rtl/Sjis.h"
@@ -187,6 +189,45 @@ TEST(GraphicsCanvas, DrawTextClipsUnlessToldNotTo) {
       EXPECT_GE(ink.Left, 50);
       EXPECT_LE(ink.Right, 70);
     }
+  }
+}
+
+TEST(GraphicsCanvas, ALongLinePastTheEdgeDrawsWhatAWiderPictureShowsThere) {
+  // Kerning pairs, ligatures, kana, kanji, full-width letters and a long run of names.
+  std::string names = "6/15(火) AVAWAToffi";
+  for (int i = 0; i < 30; ++i) names += i % 3 ? "[山田年休]" : i % 2 ? "[Ｔａｎａｋａ午前出張]" : "[Watanabe会議]";
+  const AnsiString text = Utf8ToSjis(names);
+  struct Case {
+    UINT flags;
+    TRect rect;
+    bool opaque;
+  };
+  // Left from inside, from the left of the picture, centred, right-aligned, clipped, on a
+  // background.
+  const Case cases[] = {
+      {DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, {3, 0, 117, 20}, false},
+      {DT_SINGLELINE | DT_NOCLIP, {-150, 20, 117, 40}, false},
+      {DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, {0, 40, 120, 60}, false},
+      {DT_RIGHT | DT_SINGLELINE | DT_NOCLIP, {-900, 60, 3000, 80}, false},
+      {DT_SINGLELINE, {10, 80, 90, 100}, false},
+      {DT_SINGLELINE | DT_NOCLIP, {5, 100, 100, 120}, true},
+  };
+  for (int size : {-12, -17}) {
+    TBitmap narrow, wide;
+    for (TBitmap* b : {&narrow, &wide}) {
+      Fill(*b, b == &narrow ? 120 : 4000, 120, clWhite);
+      TCanvas* c = b->Canvas();
+      c->Font()->SetHeight(size);
+      c->Font()->SetColor(clBlack);
+      for (const Case& k : cases) {
+        c->Brush()->SetStyle(k.opaque ? bsSolid : bsClear);
+        c->Brush()->SetColor(clYellow);
+        TRect rect = k.rect;
+        DrawText(c->Handle(), text, &rect, k.flags);
+      }
+    }
+    ASSERT_GT(InkBox(wide, clWhite).Right, 2000);
+    EXPECT_TRUE(narrow.ToImage() == wide.ToImage().copy(0, 0, 120, 120)) << size;
   }
 }
 
