@@ -49,6 +49,15 @@ void Settle() {
   });
 }
 
+// What the untimed steps left for the event loop (the list's layout and paint), done before the
+// next timed step.
+void DrainEvents() {
+  for (int i = 0; i < 8; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
 // ---- floors
 
 // The lines of a store in memory, sorted, and its file written whole after each insert.
@@ -139,7 +148,7 @@ void BM_AddViaDialogOnShownDay(benchmark::State& state) {
     ApplyNewEntry();
     state.PauseTiming();
     RemoveStoredEntry(Utf8ToSjis("2004,2004,06,15,,,[山田年休]"));
-    QCoreApplication::processEvents();
+    DrainEvents();
     state.ResumeTiming();
   }
 }
@@ -148,7 +157,7 @@ BENCHMARK(BM_AddViaDialogOnShownDay)->Apply(Sizes);
 // The list line in the middle of the list, selected.
 void SelectMiddle() {
   Form1->ListBox1->SetItemIndex(Form1->ListBox1->Items()->Count() / 2);
-  QCoreApplication::processEvents();
+  DrainEvents();
 }
 
 void BM_DeleteViaCommand(benchmark::State& state) {

@@ -216,8 +216,10 @@ AnsiString TStringList::Text() const {
   for (const AnsiString& l : FItems) size += l.size() + 2;
   AnsiString out;
   out.reserve(size);
-  for (const AnsiString& l : FItems) {
-    out += l;
+  // The lines' bytes lie wherever each line was made: each is fetched a few lines ahead.
+  for (size_t i = 0, n = FItems.size(); i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(FItems[i + 8].data());
+    out += FItems[i];
     out += "\r\n";
   }
   return out;
