@@ -376,8 +376,7 @@ void TCustomCalendarEx::ShownDays(int& First, int& Last) {
   Last = -1;
 }
 
-bool TCustomCalendarEx::ShowsDayOf(const TBinaryDayListItem* Rule) {
-  if (!Rule || !HandleAllocated()) return false;
+bool TCustomCalendarEx::ShownDaysOf(const TBinaryDayListItem& Rule, std::vector<int>& Days) {
   int first, last;
   ShownDays(first, last);
   try {
@@ -385,13 +384,19 @@ bool TCustomCalendarEx::ShowsDayOf(const TBinaryDayListItem* Rule) {
       int y;
       Byte m, d;
       FromJulian(j, y, m, d);
-      if (Rule->Match(y, m, d)) return true;
+      if (Rule.Match(y, m, d)) Days.push_back(j);
     }
   } catch (const std::exception&) {
-    // A day the rule cannot be matched on: the picture is drawn again, as it always was.
-    return true;
+    return false;
   }
-  return false;
+  return true;
+}
+
+bool TCustomCalendarEx::ShowsDayOf(const TBinaryDayListItem* Rule) {
+  if (!Rule || !HandleAllocated()) return false;
+  // A day the rule cannot be matched on: the picture is drawn again, as it always was.
+  std::vector<int> days;
+  return !ShownDaysOf(*Rule, days) || !days.empty();
 }
 
 void TCustomCalendarEx::SetColor(TColor Value) { Change(FColor, Value); }

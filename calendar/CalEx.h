@@ -145,6 +145,8 @@ class TCustomCalendarEx : public TCustomControl {
   virtual void RebuildDayLists();
   // The day numbers of the first and the last day the picture shows (none when First > Last).
   virtual void ShownDays(int& First, int& Last);
+  // Appends the shown days Rule names, as day numbers; false when a day cannot be matched on.
+  bool ShownDaysOf(const TBinaryDayListItem& Rule, std::vector<int>& Days);
   // The day-kind operations; the date must be a real date.
   virtual TDayKinds GetDayKind(int Y, Byte M, Byte D);
   virtual TFont* GetDayFont(int Y, Byte M, Byte D);

@@ -1,8 +1,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
-#include <utility>
 #include <vector>
 
 #include "calendar/CalEx.h"
@@ -103,22 +101,15 @@ void TMonthlyCalendar::RedrawDaysOf(const TBinaryDayListItem& Rule) {
   const int w = ClientWidth();
   const int h = ClientHeight();
   const int n = RowCount();
-  const int first = FirstCellJulianDay();
-  std::vector<std::pair<int, int>> cells;
-  try {
-    for (int i = 1; i < n; ++i)
-      for (int j = 0; j < 7; ++j) {
-        int y;
-        Byte m, d;
-        FromJulian(first + (i - 1) * 7 + j, y, m, d);
-        if (Rule.Match(y, m, d)) cells.emplace_back(j, i);
-      }
-  } catch (const std::exception&) {
+  std::vector<int> days;
+  if (!ShownDaysOf(Rule, days)) {
     Redraw();
     return;
   }
+  const int first = FirstCellJulianDay();
   TCanvas* c = Bitmap()->Canvas();
-  for (const auto& [col, row] : cells) {
+  for (int day : days) {
+    const int col = (day - first) % 7, row = (day - first) / 7 + 1;
     const TRect r = CellBounds(w, h, n, col, row);
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Color());

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "calendar/CalEx.h"
 #include "calendar/DayList.h"
@@ -39,13 +41,16 @@ bool Digits(const AnsiString& S, size_t From, size_t Count) {
   return true;
 }
 
+// Whether an entry line begins as the program writes it, "2001,2001,04,11,,," and a byte more.
+bool WrittenEntryHead(const AnsiString& Entry) {
+  return Entry.size() >= 19 && Digits(Entry, 0, 4) && Entry[4] == ',' && Digits(Entry, 5, 4) && Entry[9] == ',' &&
+         Digits(Entry, 10, 2) && Entry[12] == ',' && Digits(Entry, 13, 2) && Entry.compare(15, 3, ",,,") == 0;
+}
+
 // An entry line in the shape the program writes, "2001,2001,04,11,,,[...]", whose seventh field
 // is the rest of the line as it stands (no comma, blank, control byte or leading quote).
 bool StandardEntry(const AnsiString& Entry) {
-  if (Entry.size() < 19 || !Digits(Entry, 0, 4) || Entry[4] != ',' || !Digits(Entry, 5, 4) || Entry[9] != ',' ||
-      !Digits(Entry, 10, 2) || Entry[12] != ',' || !Digits(Entry, 13, 2) || Entry.compare(15, 3, ",,,") != 0 ||
-      Entry[18] == '"')
-    return false;
+  if (!WrittenEntryHead(Entry) || Entry[18] == '"') return false;
   for (size_t i = 18; i < Entry.size(); ++i) {
     const auto c = static_cast<unsigned char>(Entry[i]);
     if (c <= 0x20 || c == ',') return false;
@@ -199,7 +204,7 @@ struct TStoreAhead {
 };
 
 // The bytes of a plain file that does not change while it is read (a pipe there is not waited
-// for); Sized(size) runs before they are read.
+// for); OnSize(size) runs before they are read.
 template <class Sized>
 bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size_t& Size, Sized OnSize) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -275,8 +280,7 @@ TStoreAhead ReadAhead(std::string Path, std::shared_future<void> Sortable) {
 std::future<TStoreAhead> g_ahead;
 std::promise<void> g_sortable;
 // The list lines read ahead, until the list takes them.
-std::vector<AnsiString> g_aheadList;
-bool g_haveAheadList = false;
+std::optional<std::vector<AnsiString>> g_aheadList;
 bool g_readAhead = false;
 
 // Puts what was read ahead in the master list, when it was read whole from Path.
@@ -292,7 +296,6 @@ bool TakeStoreReadAhead(const AnsiString& Path) {
   if (!a.whole || a.path != ToSystemPath(Path)) return false;
   Form1->MonthlyCalendar1->SetParsedSpecialDays(std::move(a.lines), std::move(a.rules), std::move(a.index));
   g_aheadList = std::move(a.listLines);
-  g_haveAheadList = true;
   g_readAhead = true;
   return true;
 }
@@ -383,9 +386,7 @@ void KeepShared(TCustomCalendarEx* Source) {
 // begin in the written shape and their dates differ (digits have no letter case). An entry that
 // begins "2001,2001,04,11,,," and a seventh field lists with the date 2001年04月11日.
 bool MayListAs(const AnsiString& Entry, const AnsiString& Line) {
-  if (Entry.size() < 19 || !Digits(Entry, 0, 4) || Entry[4] != ',' || !Digits(Entry, 5, 4) || Entry[9] != ',' ||
-      !Digits(Entry, 10, 2) || Entry[12] != ',' || !Digits(Entry, 13, 2) || Entry.compare(15, 3, ",,,") != 0)
-    return true;
+  if (!WrittenEntryHead(Entry)) return true;
   const auto first = static_cast<unsigned char>(Entry[18]);
   if (first <= 0x20 || first == ',' || first == '"' || !StandardListLine(Line)) return true;
   return Entry.compare(0, 4, Line, 0, 4) == 0 && Entry.compare(10, 2, Line, 6, 2) == 0 &&
@@ -462,15 +463,11 @@ int FillScheduleList() {
   int firstLeftOut = 0;
   std::vector<AnsiString> lines;
   // The list lines read ahead, made for these store lines by the load just before.
-  if (g_haveAheadList) {
-    g_haveAheadList = false;
-    lines = std::move(g_aheadList);
-    if (box->Items()->Count() == 0 && lines.size() == store.size()) {
-      box->AppendLines(std::move(lines));
+  if (std::optional<std::vector<AnsiString>> ahead = std::exchange(g_aheadList, std::nullopt))
+    if (box->Items()->Count() == 0 && ahead->size() == store.size()) {
+      box->AppendLines(std::move(*ahead));
       return firstLeftOut;
     }
-    lines.clear();
-  }
   // Into an empty list the lines go sorted at once, when they can be sorted without the list.
   if (box->Items()->Count() == 0 && ListLinesInOrder(store, lines)) {
     box->AppendLines(std::move(lines));
@@ -498,8 +495,7 @@ int FillScheduleList() {
 
 int RefillScheduleList() {
   g_unordered.clear();
-  g_haveAheadList = false;
-  g_aheadList.clear();
+  g_aheadList.reset();
   Form1->ListBox1->Items()->Clear();
   return FillScheduleList();
 }

@@ -168,26 +168,39 @@ std::vector<TextLine> SplitText(const QString& text, UINT format) {
   return lines;
 }
 
-// The width of a line; the widths of the last long lines are kept by font and text, since a
-// picture drawn again mostly draws the same lines (a calendar's names of a day).
-int LineWidth(const QFontMetrics& fm, const QFont& font, const QString& s) {
-  constexpr qsizetype kCachedFrom = 32;
-  if (s.size() < kCachedFrom) return fm.horizontalAdvance(s);
+// What was found for the last long lines, kept by font, text and one more key, since a picture
+// drawn again mostly draws the same lines (a calendar's names of a day).
+template <class Key, class Value>
+class LastLongLines {
+ public:
+  // The value kept for the line, else Find()'s, then kept.
+  template <class F>
+  Value Get(const QFont& Font, const QString& Text, Key K, F Find) {
+    for (const Entry& e : FEntries)
+      if (e.key == K && e.text == Text && e.font == Font) return e.value;
+    Entry& e = FEntries[FNext];
+    FNext = (FNext + 1) % FEntries.size();
+    e = {Font, Text, K, Find()};
+    return e.value;
+  }
+
+ private:
   struct Entry {
     QFont font;
     QString text;
-    int width = 0;
+    Key key{};
+    Value value{};
   };
-  static std::array<Entry, 32> cache;
-  static std::size_t next = 0;
-  for (const Entry& e : cache)
-    if (e.text == s && e.font == font) return e.width;
-  Entry& e = cache[next];
-  next = (next + 1) % cache.size();
-  e.font = font;
-  e.text = s;
-  e.width = fm.horizontalAdvance(s);
-  return e.width;
+  std::array<Entry, 32> FEntries;
+  std::size_t FNext = 0;
+};
+
+// The width of a line, kept for the last long lines.
+int LineWidth(const QFontMetrics& fm, const QFont& font, const QString& s) {
+  constexpr qsizetype kCachedFrom = 32;
+  if (s.size() < kCachedFrom) return fm.horizontalAdvance(s);
+  static LastLongLines<int, int> widths;
+  return widths.Get(font, s, 0, [&] { return fm.horizontalAdvance(s); });
 }
 
 // The right edge of what the painter can change, in its coordinates; none when it is not
@@ -205,8 +218,10 @@ std::optional<qreal> VisibleRight(const QPainter* p) {
 bool KeepsVisualOrder(const QString& s) {
   for (qsizetype i = 0; i < s.size(); ++i) {
     char32_t u = s[i].unicode();
-    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-      u = QChar::surrogateToUcs4(s[i].unicode(), s[++i].unicode());
+    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+      u = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+      ++i;
+    }
     switch (QChar::direction(u)) {
       case QChar::DirR: case QChar::DirAL: case QChar::DirAN: case QChar::DirRLE: case QChar::DirRLO:
       case QChar::DirLRE: case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI:
@@ -224,42 +239,23 @@ constexpr qsizetype kCutFrom = 48;
 // the same place and only Room pixels from there can be seen: s cut where its drawn width
 // passes Room by four of the font's widest characters, so that every glyph that shaping the
 // rest of the line could change lies past the edge. The whole length for a short line, one
-// that ends within the room, or one whose order of glyphs a cut could change. The cuts of the
-// last long lines are kept by font, text and room, since a picture drawn again mostly draws
-// the same lines.
+// that ends within the room, or one whose order of glyphs a cut could change. The cuts are
+// kept for the last long lines, by room too.
 qsizetype SeenLength(const QFontMetrics& fm, const QFont& font, const QString& s, qreal Room) {
   if (s.size() < kCutFrom) return s.size();
   const int room = static_cast<int>(std::ceil(std::max<qreal>(Room, 0))) + 4 * std::max(fm.maxWidth(), 1);
-  struct Entry {
-    QFont font;
-    QString text;
-    int room = 0;
-    qsizetype length = 0;
-  };
-  static std::array<Entry, 32> cache;
-  static std::size_t next = 0;
-  for (const Entry& e : cache)
-    if (e.room == room && e.text == s && e.font == font) return e.length;
-  qsizetype length = s.size();
-  if (KeepsVisualOrder(s)) {
+  static LastLongLines<int, qsizetype> cuts;
+  return cuts.Get(font, s, room, [&] {
+    if (!KeepsVisualOrder(s)) return s.size();
     // A first guess from the characters' own widths, checked by drawing's measure of the part.
     qsizetype guess = 0;
     for (int sum = 0; guess < s.size() && sum < room; ++guess) sum += fm.horizontalAdvance(s[guess]);
     for (guess += 4; guess < s.size(); guess *= 2) {
       if (s[guess - 1].isHighSurrogate()) ++guess;
-      if (guess < s.size() && fm.horizontalAdvance(s.left(guess)) >= room) {
-        length = guess;
-        break;
-      }
+      if (guess < s.size() && fm.horizontalAdvance(s.left(guess)) >= room) return guess;
     }
-  }
-  Entry& e = cache[next];
-  next = (next + 1) % cache.size();
-  e.font = font;
-  e.text = s;
-  e.room = room;
-  e.length = length;
-  return length;
+    return s.size();
+  });
 }
 
 void DrawLine(QPainter* p, TCanvas& c, int x, int y, const TextLine& line, int width) {

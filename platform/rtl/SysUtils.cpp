@@ -179,13 +179,7 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
   auto ascii = [](const AnsiString& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
-  if (ascii(a) && ascii(b)) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-      if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-  }
+  if (ascii(a) && ascii(b)) return SameText(a, b);
   return SjisToQString(a).toCaseFolded() == SjisToQString(b).toCaseFolded();
 }
 

@@ -141,7 +141,9 @@ TEST_P(Store, LoadChangeSave) {
   EXPECT_EQ(Lines(Form1->WeeklyCalendar1->SpecialDayList()), c.store);
   EXPECT_EQ(Lines(Form1->DailyCalendar1->SpecialDayList()), c.store);
   EXPECT_EQ(Exists("yotei.dat"), c.fileAfter.has_value());
-  if (c.fileAfter && Exists("yotei.dat")) EXPECT_EQ(Utf8(LoadFileBytes(Path("yotei.dat"))), *c.fileAfter);
+  if (c.fileAfter && Exists("yotei.dat")) {
+    EXPECT_EQ(Utf8(LoadFileBytes(Path("yotei.dat"))), *c.fileAfter);
+  }
   ASSERT_EQ(FBoxes.Boxes.size(), c.boxes.size());
   for (size_t i = 0; i < c.boxes.size(); ++i) {
     EXPECT_EQ(FBoxes.Caption(i), "ｴﾗｰ");

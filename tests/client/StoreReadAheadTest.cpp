@@ -44,7 +44,7 @@ class StoreReadAhead : public ClientWindows, public ::testing::WithParamInterfac
     Create();
     ShowMain();
     korinta::test::ProcessEvents();
-    Seen s{StoreLines(), ListLines(), Form1->MonthlyCalendar1->SpecialDayRules().size(), Utf8(Form1->StoreReadError)};
+    Seen s{StoreLines(), ListLines(), Form1->MonthlyCalendar1->SpecialDayRules().size(), Utf8(Form1->StoreReadError), {}};
     for (TCustomCalendarEx* c : {static_cast<TCustomCalendarEx*>(Form1->MonthlyCalendar1),
                                  static_cast<TCustomCalendarEx*>(Form1->WeeklyCalendar1),
                                  static_cast<TCustomCalendarEx*>(Form1->DailyCalendar1)})
@@ -76,7 +76,9 @@ TEST_P(StoreReadAhead, GivesWhatReadingAtTheStartGives) {
   EXPECT_EQ(ahead.rules, plain.rules);
   EXPECT_EQ(ahead.readError, plain.readError);
   EXPECT_EQ(ahead.names, plain.names);
-  if (c.file) EXPECT_EQ(Read("yotei.dat"), c.file);  // a start writes no store
+  if (c.file) {
+    EXPECT_EQ(Read("yotei.dat"), c.file);  // a start writes no store
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreReadAhead, ::testing::ValuesIn(kReadAheadCases),

@@ -77,7 +77,9 @@ class StoreRebuild : public ClientWindows {
     const TStringList* store = Form1->MonthlyCalendar1->SpecialDayList();
     EXPECT_EQ(Items(store), FStore);
     EXPECT_EQ(Items(Form1->ListBox1->Items()), FList);
-    if (Form1->StoreReadError.empty()) EXPECT_EQ(LoadFileBytes(Path("yotei.dat")), store->Text());
+    if (Form1->StoreReadError.empty()) {
+      EXPECT_EQ(LoadFileBytes(Path("yotei.dat")), store->Text());
+    }
     TDayListRules rules;
     ParseDayList(rules, *store);
     const TDayListRules& holidays = Form1->MonthlyCalendar1->HolidayRules();
