@@ -50,8 +50,9 @@ bool IsNativeDelivery(const QEvent* Event);
 // Text still being composed in an input method: each widget's composition is noted as it
 // changes, and a press on any other widget commits it first (Qt's input method is asked to;
 // where none does, the composing widget takes the text as it stands), so that a button that
-// takes no focus acts on the text the user sees.
-void NoteComposition(QObject* Receiver, const QInputMethodEvent* Event);
+// takes no focus acts on the text the user sees. A committed composition that the input method
+// sends again is dropped: NoteComposition says so, and the event goes no further.
+bool NoteComposition(QObject* Receiver, const QInputMethodEvent* Event);
 void CommitComposition(const QObject* Pressed);
 
 // The modifier keys and buttons of the event being handled (GetKeyState uses them).

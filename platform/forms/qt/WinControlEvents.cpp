@@ -136,9 +136,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return QtKey(Watched, static_cast<QKeyEvent*>(Event));
-    case QEvent::InputMethod:
-      NoteComposition(Watched, static_cast<QInputMethodEvent*>(Event));
-      return false;
+    case QEvent::InputMethod: return NoteComposition(Watched, static_cast<QInputMethodEvent*>(Event));
     case QEvent::FocusIn: {
       auto reason = static_cast<QFocusEvent*>(Event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
