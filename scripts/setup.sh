@@ -12,7 +12,8 @@ case "$program" in
   *) echo "usage: scripts/setup.sh [Korinta|Korinhub]" >&2; exit 2 ;;
 esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic locales)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev
+          fonts-ipafont-gothic locales)
 # Only the tests and benchmarks use these.
 [ -n "$program" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
                                 dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
