@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "platform/forms/Forms.h"
@@ -76,6 +77,13 @@ void SetBaseColor(QWidget* Widget, TColor Color) {
   QPalette pal = Widget->palette();
   for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) pal.setColor(g, QPalette::Base, ColorToQColor(Color));
   Widget->setPalette(pal);
+}
+
+QString ToolTipText(const AnsiString& Hint) {
+  QString text = SjisToQString(Hint);
+  // Qt shows a tip that might be markup as markup: such a text goes as markup that shows it.
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void ReportLater(const std::exception& E) {

@@ -67,6 +67,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 // The screen position of the mouse event being handled (GetCursorPos gives it).
 void SetCurrentMousePos(const TPoint& Pos);
 
+// A control's hint as Qt is to show it: the text as it stands, also where it looks like markup.
+QString ToolTipText(const AnsiString& Hint);
+
 // The Qt cursor of a cursor value.
 Qt::CursorShape CursorShapeOf(TCursor Cursor);
 

@@ -154,7 +154,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       if (TControl* g = ControlAtPos({local.x(), local.y()}, true)) {
         if (g->HintShowing() && !g->Hint().empty()) {
           QRect rect(g->Left() + FrameWidthNow(), g->Top() + FrameWidthNow(), g->Width(), g->Height());
-          QToolTip::showText(he->globalPos(), SjisToQString(g->Hint()), FHandle, rect);
+          QToolTip::showText(he->globalPos(), ToolTipText(g->Hint()), FHandle, rect);
         } else {
           QToolTip::hideText();
         }
