@@ -16,7 +16,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n li
           fonts-ipafont-gothic locales)
 # Only the tests and benchmarks use these.
 [ -n "$program" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
-                                dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
+                                dbus at-spi2-core python3-pyatspi python3-xlib iproute2 qt6-base-private-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
