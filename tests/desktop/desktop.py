@@ -13,20 +13,19 @@ title-move: a quick click on the title strip leaves the window where it is; a dr
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
-from Xlib import X, display as xdisplay  # noqa: E402
+from Xlib import X, display as xdisplay
+
+import xsession  # beside this file (run.sh puts it there)
+from xsession import ENV, TIMEOUT, Failure, log, shot, wait_for, xdo
 
 MODE, RUN = sys.argv[1], sys.argv[2]
-OUT = os.path.join(RUN, "out")
+OUT = xsession.OUT = os.path.join(RUN, "out")
 FOLDER = os.path.join(RUN, "korinta")
-TIMEOUT = 30.0
 HOLD = 0.3  # a held press: long enough for the input method's answer to a reset to come
-T0 = time.monotonic()
-ENV = dict(os.environ, QT_QPA_PLATFORM="xcb")
 
 # Client places of the entry dialog, from its stored layout.
 TEXT_BOX = (250, 74)           # right of where the composition and its candidates show
@@ -42,36 +41,6 @@ NEW_ENTRY = (35, 36)           # the toolbar's 予定入力
 CLOSE = (103, 36)              # the toolbar's close button
 TITLE_STRIP = (200, 10)
 A_DAY = (135, 177)             # a day of the monthly calendar
-
-
-class Failure(Exception):
-    pass
-
-
-def log(msg):
-    print(f"[{time.monotonic() - T0:6.2f} s] {msg}", flush=True)
-
-
-def wait_for(what, cond, timeout=TIMEOUT):
-    end = time.monotonic() + timeout
-    while True:
-        result = cond()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for: {what}")
-        time.sleep(0.05)
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *map(str, args)], check=True, env=ENV, timeout=TIMEOUT,
-                          stdout=subprocess.PIPE, text=True).stdout
-
-
-def shot(name):
-    if shutil.which("import"):
-        subprocess.run(["import", "-window", "root", os.path.join(OUT, name + ".png")], env=ENV,
-                       timeout=TIMEOUT, check=False)
 
 
 procs = {}
@@ -100,18 +69,7 @@ def window_manager_runs(dpy):
 
 
 def session():
-    r, w = os.pipe()
-    procs["xvfb"] = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-                                     stderr=open(os.path.join(OUT, "xvfb.log"), "w"))
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            raise Failure("Xvfb did not start (see xvfb.log)")
-        number += chunk
-    ENV["DISPLAY"] = os.environ["DISPLAY"] = ":" + number.decode().strip()
+    procs["xvfb"] = xsession.start_x_server("1024x768x24")
     dpy = wait_for("the X server to take a connection", x_display)
     start("openbox", ["openbox"])
     wait_for("the window manager", lambda: window_manager_runs(dpy))
@@ -356,20 +314,8 @@ def folder_setup():
 
 
 def main():
-    try:
-        dpy = session()
-        input_method(dpy) if MODE == "input-method" else title_move(dpy)
-        log("passed")
-        return 0
-    except (Failure, subprocess.SubprocessError) as e:
-        log(f"FAILED: {e}")
-        shot("failed")
-        return 1
-    finally:
-        for name, p in reversed(list(procs.items())):
-            if p.poll() is None:
-                p.terminate() if name == "xvfb" else p.kill()
-            p.wait()
+    steps = {"input-method": input_method, "title-move": title_move}[MODE]
+    return xsession.run(lambda: steps(session()), procs)
 
 
 if __name__ == "__main__":

@@ -70,7 +70,7 @@ run=/tmp/run
 mkdir -p "$run/korinta" "$run/out"
 cp "$bin/Korinta" "$run/korinta/"
 for sub in skin help; do [ -d "$bin/$sub" ] && cp -r "$bin/$sub" "$run/korinta/"; done
-cp "$here/desktop.py" "$run/"
+cp "$here/desktop.py" "$here/../support/xsession.py" "$run/"
 mkdir -m 700 /tmp/runtime
 mkdir -m 1777 /tmp/.X11-unix
 chown -R "$uid:$uid" "$home" "$run" /tmp/runtime
