@@ -29,9 +29,7 @@ void Raise(QWidget* w) {
   static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
   if (w && canRaise) w->raise();
 }
-}  // namespace
 
-namespace {
 // Whether the left button is down now. Qt's own state lags behind a release that has already
 // reached the X server, so there the server is asked; elsewhere the event being handled tells.
 bool LeftButtonDown(QWidget* Window) {
