@@ -88,10 +88,12 @@ def session():
             return subprocess.run(["ibus", *args], env=ENV, timeout=TIMEOUT, capture_output=True,
                                   text=True).stdout.strip()
 
-        # Setting the engine may answer a failure for the keyboard layout it then sets; what
-        # counts is the engine ibus names afterwards.
-        wait_for("ibus to take the mozc engine", lambda: ibus("engine", "mozc-jp") is not None
-                 and ibus("engine") == "mozc-jp")
+        def engine_taken():
+            # Setting the engine may answer a failure for the keyboard layout it then sets; what
+            # counts is the engine ibus names afterwards.
+            ibus("engine", "mozc-jp")
+            return ibus("engine") == "mozc-jp"
+        wait_for("ibus to take the mozc engine", engine_taken)
         log("ibus with mozc-jp")
     return dpy
 
