@@ -1,6 +1,7 @@
 // Unit4, TForm4 (Form4): the skin dialog, "スキン設定", which loads, arranges and applies a skin.
 #include "client/Unit4.h"
 
+#include "client/ScheduleStore.h"
 #include "client/Unit1.h"
 #include "client/Unit2.h"
 #include "client/Unit3.h"
@@ -16,7 +17,7 @@ TForm4* Form4 = nullptr;
 
 AnsiString SkinListFolder() {
   const AnsiString base = Form5->CheckBox4->Checked() ? Form5->Edit3->Text() : ProgramFolder();
-  return base + "/skin/";
+  return JoinPath(base, "skin/");
 }
 
 AnsiString SkinFolder(const AnsiString& Name) { return SkinListFolder() + Name + "/"; }

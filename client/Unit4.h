@@ -119,8 +119,7 @@ class TForm4 : public TForm {
 extern TForm4* Form4;
 
 // The folder of the installed skins: the base folder ("SkinPath" when "Skin" is ticked, else
-// the program's folder) and "/skin/". A base that ends in "/" gives a doubled "/", which names
-// the same folder; an empty "SkinPath" gives "/skin/" at the root.
+// the program's folder), one "/" and "skin/"; an empty "SkinPath" gives "/skin/" at the root.
 AnsiString SkinListFolder();
 // The folder of the skin Name: the skin list folder, Name and "/".
 AnsiString SkinFolder(const AnsiString& Name);

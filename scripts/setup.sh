@@ -12,19 +12,31 @@ case "$program" in
   *) echo "usage: scripts/setup.sh [Korinta|Korinhub]" >&2; exit 2 ;;
 esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic locales)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev
+          fonts-ipafont-gothic locales)
 # Only the tests and benchmarks use these.
 [ -n "$program" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
-                                dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
+                                dbus at-spi2-core python3-pyatspi python3-xlib iproute2 qt6-base-private-dev)
+# The desktop tests' window manager and input method (ibus with mozc): where they cannot be
+# installed, those tests skip and say so.
+optional=()
+[ -n "$program" ] || optional=(openbox ibus ibus-mozc mozc-server)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+missing_optional=()
+for p in "${optional[@]}"; do installed "$p" || missing_optional+=("$p"); done
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]} ${missing_optional[*]}"
   as_root apt-get update
+fi
+if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_optional[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing_optional[@]}" ||
+    echo "Not installed: ${missing_optional[*]} (the desktop tests that need them skip)"
 fi
 # The tests run under the Japanese user locale.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then

@@ -46,6 +46,17 @@ TEST_F(Chrome, LeftPressOnTheStripMovesTheWindowOtherButtonsDoNot) {
   }
 }
 
+// The system move follows the pointer until the button comes up: asked for once it is up (here
+// from a release's handler), it would leave the window following the pointer, so none starts.
+TEST_F(Chrome, NoSystemMoveStartsOnceTheButtonIsUp) {
+  Form1->Rgn1->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+    Form1->Perform(WM_SYSCOMMAND, 0xF012, 0);
+  };
+  korinta::test::MouseDown(Form1->Rgn1, 5, 5);
+  korinta::test::MouseUp(Form1->Rgn1, 5, 5);
+  EXPECT_EQ(FMoves.size(), 1u) << "only the press moves the window";
+}
+
 // Roll up to the strip's height, down to 450 (not the design's 423), by the roll button and by
 // a double click on the title bitmap or text; only the height changes.
 TEST_F(Chrome, RollUpAndDown) {

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 
 #include "calendar/Julius.h"
@@ -129,6 +130,41 @@ TEST_F(EntryDialog, FailedSaveRestoresTheTextSoASecondApplyStoresOnce) {
   EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,09,,,[山田年休]"});
   EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月09日[山田年休]"});
   EXPECT_EQ(Read("yotei.dat"), "2001,2001,04,09,,,[山田年休]\r\n");
+}
+
+// In the modify mode a failed save undoes the replacement as well: the old entry stays in the
+// store, the calendars and the list, and the dialog stays open with the new text.
+TEST_F(EntryDialog, FailedSaveOfAModifyKeepsTheOldEntry) {
+  WriteLocalIni();
+  Write("User.dat", "");
+  Write("yotei.dat", "2001,2001,04,11,,,[年休]\r\n");
+  Start();
+  Form1->ListBox1->SetItemIndex(0);
+  const QString file = QString::fromStdString(ToSystemPath(Path("yotei.dat")));
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir().mkdir(file));
+  ExpectBoxes(1);
+  bool ran = false, closed = false;
+  WhenModal(Form2, [&] {
+    ran = true;
+    Form2->Edit1->SetText(Sj("出張"));
+    RunGuarded([] { Form2->Button1Click(Form2->Button1); });
+    ASSERT_EQ(FBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(FBoxes.Caption(0), "ｴﾗｰ");
+    EXPECT_EQ(Form2->ModalResult(), mrNone);
+    EXPECT_EQ(Utf8(Form2->Edit1->Text()), "出張");
+    EXPECT_EQ(StoreLines(), std::vector<std::string>{"2001,2001,04,11,,,[年休]"});
+    EXPECT_EQ(Lines(Form1->WeeklyCalendar1->SpecialDayList()), StoreLines());
+    EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[年休]"});
+    ASSERT_TRUE(QDir().rmdir(file));
+    Form2->Button1Click(Form2->Button1);
+    closed = Form2->ModalResult() != mrNone;
+  });
+  Form1->U1Click(Form1->U1);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Read("yotei.dat"), "2001,2001,04,11,,,[出張]\r\n");
+  EXPECT_EQ(ListLines(), std::vector<std::string>{"2001年04月11日[出張]"});
 }
 
 TEST_F(EntryDialog, OpeningSetsTipsLoadsPersonsAndKeepsThePresetName) {

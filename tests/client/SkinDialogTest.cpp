@@ -83,8 +83,9 @@ TEST_F(SkinDialog, SkinFolderFollowsTheLiveSettings) {
     const char* path;
     std::string folder;
   } cases[] = {
-      {false, "/elsewhere", std::string(Utf8(FFolder)) + "/skin/Default/"},
+      {false, "/elsewhere", std::string(Utf8(FFolder)) + "skin/Default/"},
       {true, "/data/Skins", "/data/Skins/skin/Default/"},
+      {true, "/data/Skins/", "/data/Skins/skin/Default/"},
       {true, "", "/skin/Default/"},
   };
   for (const auto& c : cases) {
@@ -92,7 +93,6 @@ TEST_F(SkinDialog, SkinFolderFollowsTheLiveSettings) {
     Form5->Edit3->SetText(c.path);
     EXPECT_EQ(Utf8(SkinFolder("Default")), c.folder) << c.path;
   }
-  // The doubled separator names the program's own skin folder.
   Form5->CheckBox4->SetChecked(false);
   EXPECT_TRUE(DirectoryExists(SkinFolder("Default")));
 }
@@ -521,7 +521,7 @@ TEST_F(SkinNameLeadingOut, StartTakesNone) {
        Utf8(FFolder) + "Korinta.ini の [Skin] Path の"},
       {"SkinDat", "[NetWork]\r\nLocal=1\r\n",
        "../outside\r\n1\r\n618\r\n1\r\n598\r\n1\r\n578\r\n16777215\r\n0\r\n",
-       Utf8(FFolder) + "/skin/Default/skin.dat の1行目の"},
+       Utf8(FFolder) + "skin/Default/skin.dat の1行目の"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,12 +21,14 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 from Xlib import X, display as xdisplay, error as xerror, protocol  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import xsession  # noqa: E402
+from xsession import ENV, TIMEOUT, Failure, log, shot, wait_for, xdo  # noqa: E402
+
 BIN, OUT = sys.argv[1], sys.argv[2]
+xsession.OUT = OUT
 PORT = 901  # Korinhub's own default; the namespace makes it the test's own
-TIMEOUT = 30.0
-T0 = time.monotonic()
-ENV = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8", QT_QPA_PLATFORM="xcb",
-           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+ENV["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 ENV.pop("QT_ACCESSIBILITY", None)
 CLIENT_X = {"A": 0, "B": 660, "C": 1320}
 HUB_X = 1980
@@ -36,37 +38,6 @@ MONTH_DAY = {"A": (110, 170), "B": (140, 170), "C": (170, 170)}  # three days of
 TOOLBAR_DELETE = (58, 36)
 TOOLBAR_CLOSE = (103, 36)
 DIALOG_APPLY = (230, 114)
-
-
-class Failure(Exception):
-    pass
-
-
-def log(msg):
-    print(f"[{time.monotonic() - T0:6.2f} s] {msg}", flush=True)
-
-
-def wait_for(what, cond, timeout=TIMEOUT):
-    end = time.monotonic() + timeout
-    while True:
-        result = cond()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for: {what}")
-        time.sleep(0.05)
-
-
-def xdo(*args, timeout=TIMEOUT):
-    return subprocess.run(["xdotool", *map(str, args)], check=True, env=ENV, timeout=timeout,
-                          stdout=subprocess.PIPE, text=True).stdout
-
-
-def shot(name, win="root"):
-    """A picture of the screen, or of one window."""
-    if shutil.which("import"):
-        subprocess.run(["import", "-window", str(win), os.path.join(OUT, name + ".png")], env=ENV,
-                       timeout=TIMEOUT, check=False)
 
 
 # --- sockets, from the kernel's table ----------------------------------------------------------
@@ -390,21 +361,8 @@ def steps():
     global windows
     log(f"programs from {BIN}, output in {OUT}")
 
-    # A display of its own: Xvfb picks a free one and tells it on a pipe, which stays open (a
-    # server that regenerates writes to it again). -noreset: it never regenerates when its last
-    # client leaves, which would close every window between two steps.
-    r, w = os.pipe()
-    xvfb_log = open(os.path.join(OUT, "xvfb.log"), "w")
-    procs["xvfb"] = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "2300x480x24",
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stderr=xvfb_log)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            raise Failure("Xvfb did not start (see xvfb.log)")
-        number += chunk
-    ENV["DISPLAY"] = os.environ["DISPLAY"] = ":" + number.decode().strip()
+    # A display of its own.
+    procs["xvfb"] = xsession.start_x_server("2300x480x24")
     wait_for("the X server to take a connection", x_server_answers)
     log(f"Xvfb on {ENV['DISPLAY']}")
     for launcher in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"):
@@ -569,24 +527,8 @@ def steps():
 def main():
     shutil.rmtree(OUT, ignore_errors=True)
     os.makedirs(OUT)
-    try:
-        steps()
-        log("passed")
-        return 0
-    except (Failure, subprocess.SubprocessError) as e:
-        log(f"FAILED: {e}")
-        shot("failed")
-        return 1
-    finally:
-        for name, p in procs.items():
-            if name == "atspi":  # the accessibility bus lives on in the launcher's group
-                try:
-                    os.killpg(p.pid, 9)
-                except ProcessLookupError:
-                    pass
-            elif p.poll() is None:
-                p.terminate() if name == "xvfb" else p.kill()
-            p.wait()
+    # The accessibility bus lives on in the launcher's group.
+    return xsession.run(steps, procs, groups=("atspi",))
 
 
 if __name__ == "__main__":

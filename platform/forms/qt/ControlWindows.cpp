@@ -229,7 +229,7 @@ void TWinControl::CMEnabledChanged(TMessage& Message) {
 }
 
 void TWinControl::UpdateHint() {
-  if (FHandle) FHandle->setToolTip(HintShowing() && !FHint.empty() ? SjisToQString(FHint) : QString());
+  if (FHandle) FHandle->setToolTip(HintShowing() && !FHint.empty() ? ToolTipText(FHint) : QString());
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateHint();
 }

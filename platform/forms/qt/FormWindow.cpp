@@ -3,13 +3,18 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
+#include <memory>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/qt/QtBridge.h"
@@ -23,6 +28,18 @@ namespace {
 void Raise(QWidget* w) {
   static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
   if (w && canRaise) w->raise();
+}
+
+// Whether the left button is down now. Qt's own state lags behind a release that has already
+// reached the X server, so there the server is asked; elsewhere the event being handled tells.
+bool LeftButtonDown(QWidget* Window) {
+  static const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+  auto* x11 = onX ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !Window) return CurrentButtons() & Qt::LeftButton;
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, static_cast<xcb_window_t>(Window->winId())), nullptr), &std::free);
+  return reply && (reply->mask & XCB_BUTTON_MASK_1);
 }
 }  // namespace
 
@@ -203,6 +220,9 @@ TSystemMoveHook SetSystemMoveHook(TSystemMoveHook Hook) { return std::exchange(g
 void TCustomForm::WMSysCommand(TMessage& Message) {
   switch (Message.WParam & 0xFFF0) {
     case SC_MOVE:
+      // The system moves the window until the button comes up: started after that, the window
+      // would follow the pointer until the next click.
+      if (!LeftButtonDown(FHandle)) break;
       if (g_systemMoveHook)
         g_systemMoveHook(this, Message.WParam);
       else if (FHandle && FHandle->windowHandle())

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "platform/forms/Forms.h"
@@ -22,10 +23,12 @@ QHash<const QEvent*, QObject*>& NativeReceivers() {
   return map;
 }
 
-// The widget with text being composed, and that text.
+// The widget with text being composed, and that text; and the text the last composition was
+// committed with, which an input method may commit once more when its context is reset.
 struct Composition {
   QPointer<QWidget> Widget;
   QString Text;
+  QString Committed;
 };
 Composition& Composing() {
   static Composition c;
@@ -76,6 +79,13 @@ void SetBaseColor(QWidget* Widget, TColor Color) {
   Widget->setPalette(pal);
 }
 
+QString ToolTipText(const AnsiString& Hint) {
+  QString text = SjisToQString(Hint);
+  // Qt shows a tip that might be markup as markup: such a text goes as markup that shows it.
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void ReportLater(const std::exception& E) {
   AnsiString message = MessageOf(E);
   QTimer::singleShot(0, QCoreApplication::instance(), [message] { HandleException(Exception(message)); });
@@ -103,33 +113,47 @@ void DetachWindow(HWND Wnd) {
   Wnd->setParent(nullptr);
 }
 
-void NoteComposition(QObject* Receiver, const QInputMethodEvent* Event) {
+bool NoteComposition(QObject* Receiver, const QInputMethodEvent* Event) {
   auto* widget = qobject_cast<QWidget*>(Receiver);
   Composition& c = Composing();
-  if (!Event->preeditString().isEmpty() && widget) {
-    c.Widget = widget;
-    c.Text = Event->preeditString();
-  } else if (c.Widget == widget) {
-    c = Composition();
+  const QString& preedit = Event->preeditString();
+  const QString& commit = Event->commitString();
+  // Committing a composition resets the context (Qt's input method does so on every commit), and
+  // an input method that commits what it was composing on a reset then sends the same text
+  // again, to whatever has the focus by then. That repeat comes before anything new is composed.
+  if (!c.Committed.isEmpty() && preedit.isEmpty() && commit == c.Committed) {
+    c.Committed.clear();
+    return true;
   }
+  if (!preedit.isEmpty() || !commit.isEmpty()) c.Committed.clear();
+  if (!preedit.isEmpty() && widget) {
+    c.Widget = widget;
+    c.Text = preedit;
+  } else if (c.Widget == widget) {
+    if (!commit.isEmpty() && commit == c.Text) c.Committed = commit;
+    c.Widget = nullptr;
+    c.Text.clear();
+  }
+  return false;
 }
 
 void CommitComposition(const QObject* Pressed) {
   Composition& c = Composing();
-  QWidget* composing = c.Widget;
+  QPointer<QWidget> composing = c.Widget;
   if (!composing || c.Text.isEmpty()) return;
   auto* pressed = qobject_cast<const QWidget*>(Pressed);
   if (pressed && (pressed == composing || composing->isAncestorOf(pressed))) return;
   // Once the focus has left the widget, Qt has asked the input method already.
   if (composing->window()->focusWidget() != composing) {
-    c = Composition();
+    c.Widget = nullptr;
+    c.Text.clear();
     return;
   }
   QGuiApplication::inputMethod()->commit();
-  if (c.Widget != composing || c.Text.isEmpty()) return;
+  if (!composing || c.Widget != composing || c.Text.isEmpty()) return;
+  // No input method committed it: the widget takes the text as it stands.
   QInputMethodEvent commit;
   commit.setCommitString(c.Text);
-  c = Composition();
   QCoreApplication::sendEvent(composing, &commit);
 }
 

@@ -50,8 +50,9 @@ bool IsNativeDelivery(const QEvent* Event);
 // Text still being composed in an input method: each widget's composition is noted as it
 // changes, and a press on any other widget commits it first (Qt's input method is asked to;
 // where none does, the composing widget takes the text as it stands), so that a button that
-// takes no focus acts on the text the user sees.
-void NoteComposition(QObject* Receiver, const QInputMethodEvent* Event);
+// takes no focus acts on the text the user sees. A committed composition that the input method
+// sends again is dropped: NoteComposition says so, and the event goes no further.
+bool NoteComposition(QObject* Receiver, const QInputMethodEvent* Event);
 void CommitComposition(const QObject* Pressed);
 
 // The modifier keys and buttons of the event being handled (GetKeyState uses them).
@@ -65,6 +66,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 
 // The screen position of the mouse event being handled (GetCursorPos gives it).
 void SetCurrentMousePos(const TPoint& Pos);
+
+// A control's hint as Qt is to show it: the text as it stands, also where it looks like markup.
+QString ToolTipText(const AnsiString& Hint);
 
 // The Qt cursor of a cursor value.
 Qt::CursorShape CursorShapeOf(TCursor Cursor);

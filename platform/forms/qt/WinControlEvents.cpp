@@ -136,9 +136,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return QtKey(Watched, static_cast<QKeyEvent*>(Event));
-    case QEvent::InputMethod:
-      NoteComposition(Watched, static_cast<QInputMethodEvent*>(Event));
-      return false;
+    case QEvent::InputMethod: return NoteComposition(Watched, static_cast<QInputMethodEvent*>(Event));
     case QEvent::FocusIn: {
       auto reason = static_cast<QFocusEvent*>(Event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
@@ -156,7 +154,7 @@ bool TWinControl::HandleQtEvent(QObject* Watched, QEvent* Event) {
       if (TControl* g = ControlAtPos({local.x(), local.y()}, true)) {
         if (g->HintShowing() && !g->Hint().empty()) {
           QRect rect(g->Left() + FrameWidthNow(), g->Top() + FrameWidthNow(), g->Width(), g->Height());
-          QToolTip::showText(he->globalPos(), SjisToQString(g->Hint()), FHandle, rect);
+          QToolTip::showText(he->globalPos(), ToolTipText(g->Hint()), FHandle, rect);
         } else {
           QToolTip::hideText();
         }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QTextDocument>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -334,4 +337,41 @@ TEST(FormsDrag, APressStartsADragThatTheTargetAcceptsAndDropsAtItsPoint) {
   MouseDown(f.spot, 5, 5);
   MouseUp(f.pane, 90, 90);
   EXPECT_EQ(events, (std::vector<std::string>{"end elsewhere"}));
+}
+
+namespace {
+// What the tip on the screen reads: Qt's tip label shows its text as markup where it might be
+// markup, else as it stands.
+std::string ShownTip() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->objectName() != QLatin1String("qtooltip_label") || !label->isVisible()) continue;
+    if (label->textFormat() == Qt::PlainText ||
+        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())))
+      return label->text().toStdString();
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    return shown.toPlainText().toStdString();
+  }
+  return "(no tip)";
+}
+}  // namespace
+
+// A windowed control's tip and a windowless one's show their text exactly as typed, markup and
+// entities included.
+TEST(FormsHints, ATipShowsItsTextAsTyped) {
+  Fixture f;
+  f.pane->SetShowHint(true);
+  f.spot->SetShowHint(true);
+  for (const char* hint : {"<b>太字</b>&lt;x&gt;", "a  <i>b</i>  c", "<br>", "&amp;", "x < y > z", "年休", "<p>"}) {
+    SCOPED_TRACE(hint);
+    f.pane->SetHint(Utf8ToSjis(hint));
+    f.spot->SetHint(Utf8ToSjis(hint));
+    ToolTipAt(f.pane, 80, 80);
+    EXPECT_EQ(ShownTip(), hint);
+    QToolTip::hideText();
+    ToolTipAt(f.spot, 5, 5);
+    EXPECT_EQ(ShownTip(), hint);
+    QToolTip::hideText();
+  }
 }
