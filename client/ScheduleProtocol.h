@@ -55,8 +55,9 @@ inline constexpr std::chrono::milliseconds kPieceQuiet{1000};
 // three digits. Inside R a "2," is followed by digits and a comma, a comma, "[" or R's end, never
 // by digits and a dot: so "2," + one to three digits + "." ends R. A "2," right before "1," and a
 // whole relayed head ends it too (an empty address: the server could not read the sender's).
-// A ends where the next message's "1," starts: its last digit is that "1". So an address at the
-// end of what has come is delivered only once the next bytes, or Flush, show where it ends.
+// A ends where the next message's "1," starts: the digit before that comma is the next
+// message's, not A's. So an address at the end of what has come is delivered only once the next
+// bytes, or Flush, show where it ends.
 //
 // Bytes that fit no reading (a message starting with neither "1," nor "2,", a relayed message
 // that no address ends within 1024 bytes, an address of no dotted shape) run to the next place
