@@ -305,9 +305,11 @@ inline TModel MakeModel(TChoices& C, const TModelOptions& O) {
   const auto senders = C.Between(1, O.MaxSenders);
   for (std::int64_t s = 0; s < senders; ++s) {
     TModelSender sender;
+    auto taken = [&](const AnsiString& Address) {
+      return std::any_of(m.Senders.begin(), m.Senders.end(), [&](const TModelSender& o) { return o.Address == Address; });
+    };
     sender.Address = ModelAddress(C);
-    for (const TModelSender& other : m.Senders)
-      if (other.Address == sender.Address) sender.Address = "10.0." + std::to_string(s) + ".1";
+    for (int k = 1; taken(sender.Address); ++k) sender.Address = "10." + std::to_string(s) + ".0." + std::to_string(k);
     std::vector<AnsiString> added;
     const auto requests = C.Between(1, O.MaxRequests);
     for (std::int64_t k = 0; k < requests; ++k)

@@ -1,6 +1,7 @@
 // The protocol client against a scripted server on 127.0.0.1: messages in (whole, joined or
-// split over receives), store, list, file and status out; the requests the commands and the
-// entry dialog send; the error path and the close path.
+// split over receives, with the network stalling between them, and as the model of the relay
+// makes them), store, list, file and status out; the requests the commands and the entry dialog
+// send; the error path and the close path.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
