@@ -1,5 +1,6 @@
 // The main window's side of the schedule protocol: the connection's four events, the received
 // bytes cut into whole messages and applied to the store, and the order of the requests sent.
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -44,11 +45,6 @@ AnsiString CheckedRelayedEntry(const TFields& F) {
   return entry;
 }
 
-// Nothing waiting to be read for this long: the held tail counts as ended.
-constexpr unsigned kFramerQuietMs = 100;
-// Nothing received for this long: a request still in pieces will not be completed.
-constexpr auto kPieceQuiet = std::chrono::milliseconds(1000);
-
 }  // namespace
 
 void TForm1::TCPClient1Connect(TObject*, TSocket Socket) {
@@ -60,45 +56,25 @@ void TForm1::TCPClient1Connect(TObject*, TSocket Socket) {
 void TForm1::TCPClient1Data(TObject*, TSocket) { ReceiveServerBytes(); }
 
 void TForm1::ReceiveServerBytes() {
-  const AnsiString bytes = TCPClient1->ReceiveText();
-  if (!bytes.empty()) FLastReceive = std::chrono::steady_clock::now();
-  FFramer.Feed(bytes);
-  if (!FFramerTimer) {
-    FFramerTimer = new TTimer(this);
-    FFramerTimer->SetEnabled(false);
-    FFramerTimer->SetInterval(kFramerQuietMs);
-    FFramerTimer->OnTimer = [this](TObject* Sender) { FramerTimerTimer(Sender); };
-  }
-  // Every receive starts the quiet anew.
-  FFramerTimer->SetEnabled(false);
-  TakeFramedMessages();
+  FServerStream.Feed(TCPClient1->ReceiveText(), std::chrono::steady_clock::now());
+  TakeServerMessages();
 }
 
-void TForm1::FramerTimerTimer(TObject*) {
-  FFramerTimer->SetEnabled(false);
+void TForm1::QuietTimerTimer(TObject*) {
+  FQuietTimer->SetEnabled(false);
   // Bytes still waiting (the time went into applying what came before): no quiet yet.
   if (TCPClient1->ReceiveLength() > 0) {
     ReceiveServerBytes();
     return;
   }
-  FFramer.Flush();
-  if (std::chrono::steady_clock::now() - FLastReceive >= kPieceQuiet) {
-    AnsiString message;
-    while (FFramer.Next(message)) FJoiner.Take(message);
-    // What plainly lacks its end will not get it now.
-    const AnsiString held = FFramer.TakeHeld();
-    if (held.size() >= 2 && held[0] == '1' && held[1] == ',') FJoiner.Take(held);
-    FJoiner.GiveUp();
-  }
-  TakeFramedMessages();
+  FServerStream.Quiet(std::chrono::steady_clock::now());
+  TakeServerMessages();
 }
 
-void TForm1::TakeFramedMessages() {
-  AnsiString message;
-  while (FFramer.Next(message)) FJoiner.Take(message);
+void TForm1::TakeServerMessages() {
   // Each message on its own: a failing one is reported and the next is still applied.
   TServerMessage m;
-  while (FJoiner.Next(m)) {
+  while (FServerStream.Next(m)) {
     if (m.Kind == TServerMessage::smApply)
       ApplyReceivedMessage(m.Text);
     else
@@ -107,7 +83,20 @@ void TForm1::TakeFramedMessages() {
           (m.Kind == TServerMessage::smTooLong ? "予定データが長すぎるため、反映しませんでした。"_sj
                                                : "予定データが途中で切れていたため、反映しませんでした。"_sj));
   }
-  if (FFramerTimer && (FFramer.HasPending() || FJoiner.HasPending())) FFramerTimer->SetEnabled(true);
+  if (!FServerStream.HasPending()) {
+    if (FQuietTimer) FQuietTimer->SetEnabled(false);
+    return;
+  }
+  if (!FQuietTimer) {
+    FQuietTimer = new TTimer(this);
+    FQuietTimer->SetEnabled(false);
+    FQuietTimer->OnTimer = [this](TObject* Sender) { QuietTimerTimer(Sender); };
+  }
+  // Due a quiet after the last byte received: every receive starts it anew.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      FServerStream.QuietLeft(std::chrono::steady_clock::now()));
+  FQuietTimer->SetInterval(static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(1, left.count())));
+  FQuietTimer->SetEnabled(true);
 }
 
 void TForm1::ApplyReceivedMessage(const AnsiString& Message) {

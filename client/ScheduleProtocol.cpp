@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/rtl/Sjis.h"
 
@@ -31,18 +30,19 @@ bool IsHeadByte(char C) {
 
 enum class TFound { No, Unknown, Yes };
 
-// Whether B[P, Size) starts with a request head of Fields fields (the first a digit), each
-// followed by its comma, then "[": Unknown when the bytes end first. Bracket is set to the "[".
+// Whether B[P, Size) starts with a request head of Fields fields (the first one digit), each
+// followed by its comma, then "[". No as soon as a byte rules it out; Unknown only when the bytes
+// end before that. Bracket is set to the "[".
 TFound HeadAt(const char* B, std::size_t P, std::size_t Size, int Fields, std::size_t& Bracket) {
   if (P >= Size) return TFound::Unknown;
   if (!IsDigit(B[P])) return TFound::No;
-  for (int f = 0; f < Fields; ++f) {
-    std::size_t length = 0;
-    for (; P < Size && IsHeadByte(B[P]); ++P)
+  if (++P == Size) return TFound::Unknown;
+  if (B[P++] != ',') return TFound::No;
+  for (int f = 1; f < Fields; ++f) {
+    for (std::size_t length = 0; P < Size && IsHeadByte(B[P]); ++P)
       if (++length > kMaxHeadField) return TFound::No;
     if (P == Size) return TFound::Unknown;
-    if (B[P] != ',' || (f == 0 && length != 1)) return TFound::No;
-    ++P;
+    if (B[P++] != ',') return TFound::No;
   }
   if (P == Size) return TFound::Unknown;
   if (B[P] != '[') return TFound::No;
@@ -50,126 +50,82 @@ TFound HeadAt(const char* B, std::size_t P, std::size_t Size, int Fields, std::s
   return TFound::Yes;
 }
 
-// Four dotted groups of one to three digits.
-bool IsDottedAddress(const char* B, std::size_t From, std::size_t To) {
-  int dots = 0;
-  std::size_t digits = 0;
-  for (std::size_t p = From; p < To; ++p) {
-    if (B[p] == '.') {
-      if (digits == 0 || ++dots > 3) return false;
-      digits = 0;
-    } else if (!IsDigit(B[p]) || ++digits > 3) {
-      return false;
-    }
-  }
-  return dots == 3 && digits > 0;
+// A bare request head (kind to week, then "[") at P.
+constexpr int kHeadFields = 8;
+TFound RequestHeadAt(std::string_view B, std::size_t P = 0) {
+  std::size_t bracket;
+  return HeadAt(B.data(), P, B.size(), kHeadFields, bracket);
 }
 
-// The longest run of digits and dots an address with the next message's kind digit can give.
-constexpr std::size_t kMaxAddressRun = 16;
-
-TFound StartAt(const char* B, std::size_t T, std::size_t Size, bool EmptyOrigin);
-
-// Whether an address message ends at a known place: "2," + an address followed by the comma of
-// the next message (whose kind digit is the address's last digit); "2," alone only right before
-// a message that plainly starts. End is set to its end.
-TFound OriginAt(const char* B, std::size_t T, std::size_t Size, std::size_t& End) {
-  std::size_t e = T + 2;
-  while (e < Size && (IsDigit(B[e]) || B[e] == '.'))
-    if (++e - (T + 2) > kMaxAddressRun) return TFound::No;
-  if (e == Size) return TFound::Unknown;
-  if (B[e] != ',' || e == T + 2 || !IsKind(B[e - 1])) return TFound::No;
-  End = e - 1;
-  if (End > T + 2) return IsDottedAddress(B, T + 2, End) ? TFound::Yes : TFound::No;
-  return StartAt(B, End, Size, false);
-}
-
-// Whether a message plainly starts at T, judged by its first bytes only (more bytes never change
-// the answer): a relayed request head, "2," + one to three digits and a dot, or "2," alone right
-// before one of those.
-TFound StartAt(const char* B, std::size_t T, std::size_t Size, bool EmptyOrigin) {
-  if (T + 1 >= Size) return TFound::Unknown;
-  if (!IsKind(B[T]) || B[T + 1] != ',') return TFound::No;
+// Whether "2," at T ends a relayed message: one to three digits and a dot follow (an address), or
+// "1," and a whole relayed head (an empty address before the next relayed message).
+TFound AddressStartAt(const char* B, std::size_t T, std::size_t Size) {
   std::size_t p = T + 2;
-  if (B[T] == '1') return HeadAt(B, p, Size, 8, p);
   std::size_t digits = 0;
   for (; p < Size && IsDigit(B[p]); ++p)
     if (++digits > 3) return TFound::No;
   if (p == Size) return TFound::Unknown;
-  if (B[p] == '.' && digits > 0) return TFound::Yes;
-  if (B[p] == ',' && digits == 1 && EmptyOrigin) return StartAt(B, p - 1, Size, false);
-  return TFound::No;
-}
-
-// The requests in the bytes after a relayed message's "1," (or a join of them): where each bare
-// request head starts.
-struct TRequests {
-  std::size_t Lead = 0;               // bytes before the first head: the rest of a cut request
-  std::vector<std::size_t> Starts;    // each request runs to the next start (or the end)
-  std::vector<std::size_t> Brackets;  // its text's "["
-  bool TailIsHeadPart = false;        // the last "request" is the start of a head, cut
-};
-
-// Whether B[P, Size) is the start of a bare request head that the end of the bytes cut.
-bool IsHeadPart(const char* B, std::size_t P, std::size_t Size) {
+  if (B[p] == '.') return digits > 0 ? TFound::Yes : TFound::No;
+  if (B[p] != ',' || digits != 1 || B[T + 2] != '1') return TFound::No;
   std::size_t bracket;
-  return P + 1 < Size && HeadAt(B, P, Size, 8, bracket) == TFound::Unknown;
+  return HeadAt(B, p + 1, Size, kHeadFields, bracket);
 }
 
-// The first bare request head at or after From (at From, or at a digit before a comma), else Size.
-std::size_t NextHead(const char* B, std::size_t From, std::size_t Size, std::size_t& Bracket) {
-  for (std::size_t c = From + 1; c < Size; ++c) {
-    const void* hit = std::memchr(B + c, ',', Size - c);
-    if (!hit) break;
-    c = static_cast<std::size_t>(static_cast<const char*>(hit) - B);
-    if (HeadAt(B, c - 1, Size, 8, Bracket) == TFound::Yes) return c - 1;
+// Whether a message plainly starts at T, judged by its first bytes only: "1," + a relayed head,
+// or "2," where a relayed message would end.
+TFound StartAt(const char* B, std::size_t T, std::size_t Size) {
+  if (T + 1 >= Size) return TFound::Unknown;
+  if (!IsKind(B[T]) || B[T + 1] != ',') return TFound::No;
+  if (B[T] == '2') return AddressStartAt(B, T, Size);
+  std::size_t bracket;
+  return HeadAt(B, T + 2, Size, kHeadFields, bracket);
+}
+
+// The end of the address message at S ("2," + address): where the next message's kind digit
+// stands after the address's last group, or right after "2," before "1," and a relayed head.
+// No once the bytes can be no address followed by a message; at the end of the bytes Unknown,
+// or (Final) the address runs to the end.
+TFound AddressEnd(const char* B, std::size_t S, std::size_t Size, bool Final, std::size_t& End) {
+  if (S + 3 < Size && B[S + 2] == '1' && B[S + 3] == ',') {
+    std::size_t bracket;
+    const TFound empty = HeadAt(B, S + 4, Size, kHeadFields, bracket);
+    if (empty == TFound::Yes) {
+      End = S + 2;
+      return TFound::Yes;
+    }
+    if (empty == TFound::Unknown && !Final) return TFound::Unknown;
   }
-  return Size;
-}
-
-TRequests FindRequests(std::string_view D) {
-  const char* b = D.data();
-  const std::size_t size = D.size();
-  TRequests r;
-  std::size_t bracket = 0;
-  std::size_t at = NextHead(b, 0, size, bracket);
-  if (at == size) {
-    // No whole head: a head cut at its end is the start of a request, anything else a piece.
-    if (IsHeadPart(b, 0, size) || (size == 1 && IsDigit(b[0]))) {
-      r.Starts.push_back(0);
-      r.Brackets.push_back(size);
-      r.TailIsHeadPart = true;
+  // Four groups; a fourth digit in the last one can only be the next message's kind.
+  int groups = 1;
+  int digits = 0;
+  for (std::size_t e = S + 2; e < Size; ++e) {
+    const char c = B[e];
+    if (IsDigit(c)) {
+      if (++digits > 4 || (digits == 4 && groups < 4)) return TFound::No;
+    } else if (c == '.') {
+      if (digits == 0 || digits == 4 || ++groups > 4) return TFound::No;
+      digits = 0;
+    } else if (c == ',' && groups == 4 && digits >= 2 && IsKind(B[e - 1])) {
+      End = e - 1;
+      return TFound::Yes;
     } else {
-      r.Lead = size;
+      return TFound::No;
     }
-    return r;
   }
-  r.Lead = at;
-  while (at < size) {
-    r.Starts.push_back(at);
-    r.Brackets.push_back(bracket);
-    at = NextHead(b, bracket + 1, size, bracket);
-  }
-  // A last text that ends in "]" followed by the start of the next head, cut: two requests.
-  const std::size_t from = r.Brackets.back() + 1;
-  for (std::size_t q = from; q + 1 < size; ++q)
-    if (b[q] == ']' && IsHeadPart(b, q + 1, size) &&
-        BracketTextIsWhole(D.substr(r.Brackets.back(), q + 1 - r.Brackets.back()))) {
-      r.Starts.push_back(q + 1);
-      r.Brackets.push_back(size);
-      r.TailIsHeadPart = true;
-      break;
-    }
-  return r;
+  if (!Final) return TFound::Unknown;
+  End = Size;
+  return TFound::Yes;
 }
 
-// Whether the requests after a relayed message's "1," end in a whole bracketed text (also when
-// they are no request of the known shape: the handler then reports them).
-bool EndsInWholeText(std::string_view X) {
-  const TRequests r = FindRequests(X);
-  if (r.TailIsHeadPart) return false;
-  const std::size_t bracket = r.Starts.empty() ? X.find('[') : r.Brackets.back();
-  return bracket != std::string_view::npos && BracketTextIsWhole(X.substr(bracket));
+// The place of an address cut short at the end of the bytes: the last "2," after From followed
+// only by digits and dots, npos when none.
+std::size_t TrailingAddress(const char* B, std::size_t From, std::size_t Size) {
+  // Four groups of three digits, their dots and the next message's kind.
+  constexpr std::size_t kLongestRun = 16;
+  std::size_t t = Size;
+  while (t > From && Size - t < kLongestRun && (IsDigit(B[t - 1]) || B[t - 1] == '.')) --t;
+  if (t >= From + 2 && B[t - 1] == ',' && B[t - 2] == '2') return t - 2;
+  return AnsiString::npos;
 }
 
 }  // namespace
@@ -190,7 +146,7 @@ bool BracketTextIsWhole(std::string_view Text) {
 void TScheduleFramer::Feed(std::string_view Bytes) {
   if (Bytes.empty()) return;
   FHeld.append(Bytes);
-  Frame();
+  Frame(false);
 }
 
 bool TScheduleFramer::Next(AnsiString& Message) {
@@ -200,24 +156,11 @@ bool TScheduleFramer::Next(AnsiString& Message) {
   return true;
 }
 
-void TScheduleFramer::Flush() {
-  std::size_t end;
-  while (FindWholeTail(end)) {
-    Deliver(end);
-    Frame();
-  }
-}
+void TScheduleFramer::Flush() { Frame(true); }
 
-AnsiString TScheduleFramer::TakeHeld() {
-  AnsiString held = FHeld.substr(FStart);
-  FHeld.clear();
-  FStart = FScan = 0;
-  return held;
-}
-
-void TScheduleFramer::Frame() {
+void TScheduleFramer::Frame(bool Final) {
   std::size_t end;
-  while (FindEnd(end)) Deliver(end);
+  while (FindEnd(end, Final)) Deliver(end);
   if (FStart == 0) return;
   // Only the held tail stays: at most one message's bytes.
   FHeld.erase(0, FStart);
@@ -231,78 +174,80 @@ void TScheduleFramer::Deliver(std::size_t End) {
   FScan = End;
 }
 
-bool TScheduleFramer::FindEnd(std::size_t& End) {
+bool TScheduleFramer::FindEnd(std::size_t& End, bool Final) {
   const std::size_t s = FStart;
   const std::size_t size = FHeld.size();
-  if (size - s < 2) return false;
+  if (size == s) return false;
   const char* b = FHeld.data();
-  if (b[s] == '2' && b[s + 1] == ',') {
-    const TFound origin = OriginAt(b, s, size, End);
-    if (origin == TFound::Unknown) return false;
-    if (origin == TFound::Yes) return true;
+  if (size - s == 1) {
+    End = size;
+    return Final;
   }
-  // Anything else runs to the next start, at most one longest message on. A start is a kind
-  // digit before a comma: only the commas are looked at.
-  const std::size_t last = s + kMaxMessageBytes;  // the last place a start may stand
+  if (b[s] == '1' && b[s + 1] == ',') return FindRelayEnd(End, Final);
+  if (b[s] == '2' && b[s + 1] == ',') {
+    const TFound address = AddressEnd(b, s, size, Final, End);
+    if (address != TFound::No) return address == TFound::Yes;
+  }
+  return FindGarbageEnd(End, Final);
+}
+
+bool TScheduleFramer::FindRelayEnd(std::size_t& End, bool Final) {
+  const char* b = FHeld.data();
+  const std::size_t size = FHeld.size();
+  const std::size_t request = FStart + 2;
+  // The address starts at most one longest request on; its "2," is found by its comma.
+  const std::size_t last = request + kMaxRequestBytes;
   const std::size_t stop = std::min(size, last + 2);
-  // The next start stands after this message's own "1," or "2,", or after its first byte.
-  const std::size_t first = s + (IsKind(b[s]) && b[s + 1] == ',' ? 2 : 1);
-  for (std::size_t c = std::max(FScan, first) + 1; c < stop; ++c) {
+  for (std::size_t c = std::max(FScan, request) + 1; c < stop; ++c) {
     const void* hit = std::memchr(b + c, ',', stop - c);
     if (!hit) break;
     c = static_cast<std::size_t>(static_cast<const char*>(hit) - b);
-    const TFound start = StartAt(b, c - 1, size, true);
-    if (start == TFound::Yes) {
+    if (b[c - 1] != '2') continue;
+    const TFound address = AddressStartAt(b, c - 1, size);
+    if (address == TFound::Yes) {
       End = c - 1;
       return true;
     }
-    if (start == TFound::Unknown) {
+    if (address == TFound::Unknown && !Final) {
       FScan = c - 1;
       return false;
     }
   }
-  if (stop < last + 2) {
-    FScan = std::max(FScan, size - 1);
-    return false;
-  }
-  // No start within the longest length: cut there.
-  End = last;
-  return true;
+  // No address within the longest request: no relayed message of the server.
+  if (stop == last + 2 || Final) return FindGarbageEnd(End, Final);
+  FScan = std::max(FScan, size - 1);
+  return false;
 }
 
-bool TScheduleFramer::FindWholeTail(std::size_t& End) const {
-  if (!HasPending()) return false;
+bool TScheduleFramer::FindGarbageEnd(std::size_t& End, bool Final) const {
   const char* b = FHeld.data();
   const std::size_t s = FStart;
   const std::size_t size = FHeld.size();
-  End = size;
-  // A lone "1" or "2" is a start still on the way.
-  if (size - s < 2) return !IsKind(b[s]);
-  if (b[s] == '2' && b[s + 1] == ',') {
-    std::size_t e = s + 2;
-    while (e < size && (IsDigit(b[e]) || b[e] == '.')) ++e;
-    // A whole address, or none; a part of one waits; a run of no address shape is no address.
-    if (e == size) return size == s + 2 || IsDottedAddress(b, s + 2, size) || size - (s + 2) > kMaxAddressRun;
-  }
-  // Up to a start that may still follow (its head not yet whole), else all of it (at most one
-  // longest message).
-  End = std::min(size, s + kMaxMessageBytes);
-  const std::size_t all = End;
-  for (std::size_t t = std::max(FScan, s + 1); t + 1 < size && t < all; ++t)
-    if (IsKind(b[t]) && b[t + 1] == ',' && StartAt(b, t, size, true) == TFound::Unknown) {
-      End = t;
-      break;
+  // The next start stands after this message's own "1," or "2,", or after its first byte.
+  const std::size_t first = s + (size - s >= 2 && IsKind(b[s]) && b[s + 1] == ',' ? 2 : 1);
+  const std::size_t last = s + kMaxMessageBytes;  // the last place a start may stand
+  const std::size_t stop = std::min(size, last + 2);
+  for (std::size_t c = first + 1; c < stop; ++c) {
+    const void* hit = std::memchr(b + c, ',', stop - c);
+    if (!hit) break;
+    c = static_cast<std::size_t>(static_cast<const char*>(hit) - b);
+    const TFound start = StartAt(b, c - 1, size);
+    if (start == TFound::Yes) {
+      End = c - 1;
+      return true;
     }
-  if (b[s] != '1' || b[s + 1] != ',') return true;
-  // A relayed message: only when it ends in a whole text (a kind digit after its last "]" may
-  // start the next message).
-  const std::string_view x(b + s + 2, End - s - 2);
-  if (EndsInWholeText(x)) return true;
-  if (End == size && !x.empty() && IsKind(x.back()) && EndsInWholeText(x.substr(0, x.size() - 1))) {
-    --End;
+    if (start == TFound::Unknown && !Final) return false;
+  }
+  if (stop == last + 2) {
+    // No start within the longest length: cut there.
+    End = last;
     return true;
   }
-  return false;
+  if (!Final) return false;
+  // An address cut short at the end is a message of its own.
+  const std::size_t address = TrailingAddress(b, first, size);
+  End = address == AnsiString::npos ? std::min(size, last) : address;
+  return true;
 }
 
 // ---- TRequestJoiner
@@ -320,77 +265,162 @@ bool TRequestJoiner::Next(TServerMessage& Message) {
   return true;
 }
 
-std::size_t TRequestJoiner::ApplyWhole(const AnsiString& Data, const AnsiString& Sender, TDrops& Drops) {
-  const TRequests r = FindRequests(Data);
-  // What precedes the first request can no longer be joined to anything.
-  if (r.Lead > 0) Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
-  for (std::size_t i = 0; i < r.Starts.size(); ++i) {
-    const std::size_t begin = r.Starts[i];
-    const bool last = i + 1 == r.Starts.size();
-    if (last && r.TailIsHeadPart) return begin;
-    const std::size_t end = last ? Data.size() : r.Starts[i + 1];
-    if (BracketTextIsWhole(std::string_view(Data).substr(r.Brackets[i], end - r.Brackets[i])))
-      Apply("1," + Data.substr(begin, end - begin));
-    else if (last)
-      return begin;
-    else
-      Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
-  }
-  return Data.size();
-}
-
-void TRequestJoiner::Claim(const AnsiString& Sender, bool Known, TDrops& Drops) {
-  FAwaitingOrigin = false;
-  AnsiString data;
-  data.swap(FUnclaimed);
-  if (!Known) {
-    // No address came after it: no relay sent it so. Whatever it holds goes to the handler as it
-    // stands (a request of no known shape, cut or short, is reported there).
-    const std::size_t lead = FUnclaimedLead ? FindRequests(data).Lead : 0;
-    if (lead > 0) Apply("1," + data.substr(0, lead));
-    data.erase(0, lead);
-    const std::size_t rest = ApplyWhole(data, Sender, Drops);
-    if (rest < data.size()) Apply("1," + data.substr(rest));
-    return;
-  }
-  const auto pending = FPieces.find(Sender);
-  if (FUnclaimedLead) {
-    const std::size_t lead = FindRequests(data).Lead;
-    if (pending != FPieces.end()) {
-      // The sender's pending start and what continues it.
-      AnsiString joined = pending->second + data;
-      FPieces.erase(pending);
-      if (joined.size() > kMaxJoinedRequestBytes) {
-        Drops.push_back({TServerMessage::smTooLong, AnsiString(), Sender});
-        data.erase(0, lead);
-      } else {
-        data = std::move(joined);
-      }
-    } else if (EndsInWholeText(std::string_view(data).substr(0, lead))) {
-      // A request of no known shape: the handler reports it.
-      Apply("1," + data.substr(0, lead));
-      data.erase(0, lead);
-    } else {
-      // The rest of a request whose start never came.
-      Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
-      data.erase(0, lead);
-    }
-  } else if (pending != FPieces.end()) {
-    // The sender's next message starts anew: its pending start is not continued.
-    Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
-    FPieces.erase(pending);
-  }
-  const AnsiString rest = data.substr(ApplyWhole(data, Sender, Drops));
-  if (rest.empty()) return;
-  if (rest.size() > kMaxJoinedRequestBytes)
-    Drops.push_back({TServerMessage::smTooLong, AnsiString(), Sender});
-  else
-    FPieces[Sender] = rest;
-}
-
 void TRequestJoiner::Flush(TDrops& Drops) {
   for (TServerMessage& d : Drops) FOut.push_back(std::move(d));
   Drops.clear();
+}
+
+void TRequestJoiner::Split(TPiece& Piece, std::string_view More, bool AsItStands, const AnsiString& Sender,
+                           TDrops& Drops) {
+  Piece.Bytes.append(More);
+  for (;;) {
+    const char* b = Piece.Bytes.data();
+    const std::size_t size = Piece.Bytes.size();
+    if (Piece.InRest) {
+      // The rest runs to a "]" before the next head.
+      std::size_t q = Piece.Scan;
+      TFound head = TFound::No;
+      for (; q < size && head == TFound::No; ++q)
+        if (b[q] == ']') head = RequestHeadAt(Piece.Bytes, q + 1);
+      if (head == TFound::Yes) {
+        Piece.Bytes.erase(0, q);
+        Piece.InRest = false;
+        Piece.Scan = 0;
+        continue;
+      }
+      // A "]" that the next bytes decide on stays.
+      Piece.Bytes.erase(0, head == TFound::Unknown ? q - 1 : size);
+      Piece.Scan = 0;
+      return;
+    }
+    if (size == 0) return;
+    if (Piece.Bracket == npos) {
+      std::size_t bracket;
+      const TFound head = HeadAt(b, 0, size, kHeadFields, bracket);
+      if (head == TFound::No) {
+        Rest(Piece, AsItStands, Sender, Drops);
+        continue;
+      }
+      if (head == TFound::Unknown) break;
+      Piece.Bracket = bracket;
+      Piece.Scan = bracket + 1;
+    }
+    // Through the text, character by character, to a "]" that ends it.
+    std::size_t p = Piece.Scan;
+    std::size_t end = npos;
+    for (; p < size && p < kMaxJoinedRequestBytes; ++p) {
+      const unsigned char c = static_cast<unsigned char>(b[p]);
+      if (IsSjisLeadByte(c)) {
+        if (p + 1 == size) break;
+        ++p;
+      } else if (c == ']') {
+        // At the end of the bytes so far it looks whole.
+        const TFound head = p + 1 == size ? TFound::Yes : RequestHeadAt(Piece.Bytes, p + 1);
+        if (head == TFound::Yes) end = p + 1;
+        if (head != TFound::No) break;
+      }
+    }
+    if (end != npos) {
+      Apply("1," + Piece.Bytes.substr(0, end));
+      Piece.Bytes.erase(0, end);
+      Piece.Bracket = npos;
+      Piece.Scan = 0;
+      continue;
+    }
+    if (p >= kMaxJoinedRequestBytes) {
+      Drops.push_back({TServerMessage::smTooLong, AnsiString(), Sender});
+      Piece.Bytes.erase(0, p);
+      Piece.Bracket = npos;
+      Piece.InRest = true;
+      Piece.Scan = 0;
+      continue;
+    }
+    Piece.Scan = p;
+    break;
+  }
+  if (AsItStands && !Piece.Bytes.empty()) {
+    Apply("1," + Piece.Bytes);
+    Piece = TPiece();
+  }
+}
+
+void TRequestJoiner::Rest(TPiece& Piece, bool AsItStands, const AnsiString& Sender, TDrops& Drops) {
+  const AnsiString& b = Piece.Bytes;
+  // A digit and a comma: a request of no known shape, which the handler reports.
+  if (AsItStands || (b.size() >= 2 && IsDigit(b[0]) && b[1] == ',')) {
+    std::size_t end = b.size();
+    for (std::size_t q = 0; q < b.size(); ++q)
+      if (b[q] == ']' && RequestHeadAt(b, q + 1) == TFound::Yes) {
+        end = q + 1;
+        break;
+      }
+    Apply("1," + b.substr(0, end));
+    Piece.Bytes.erase(0, end);
+    return;
+  }
+  Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
+  Piece.InRest = true;
+  Piece.Scan = 0;
+}
+
+void TRequestJoiner::Settle(TPiece& Piece, const AnsiString& Sender, TDrops& Drops) {
+  if (!Piece.InRest && !Piece.Bytes.empty()) {
+    // A text that looked whole before a head still cut: the request is applied.
+    if (Piece.Bracket != npos && Piece.Scan < Piece.Bytes.size() && Piece.Bytes[Piece.Scan] == ']')
+      Apply("1," + Piece.Bytes.substr(0, Piece.Scan + 1));
+    Drops.push_back({TServerMessage::smCut, AnsiString(), Sender});
+  }
+  Piece = TPiece();
+}
+
+void TRequestJoiner::Keep(const AnsiString& Sender, TPiece Piece, TDrops& Drops) {
+  if (FPieces.size() >= kMaxPendingSenders) {
+    // A rest already reported is not worth a waiting piece: forgotten, it is only told again.
+    if (Piece.InRest) return;
+    auto oldest = std::min_element(FPieces.begin(), FPieces.end(), [](const auto& A, const auto& B) {
+      return A.second.Touched < B.second.Touched;
+    });
+    Settle(oldest->second, oldest->first, Drops);
+    FPieces.erase(oldest);
+  }
+  Piece.Touched = ++FTouch;
+  FPieces[Sender] = std::move(Piece);
+}
+
+void TRequestJoiner::Claim(const AnsiString& Sender, TDrops& Drops) {
+  FAwaitingOrigin = false;
+  if (FSplitEarly) {
+    FSplitEarly = false;
+    if (!FEarly.Empty()) Keep(Sender, std::move(FEarly), Drops);
+    FEarly = TPiece();
+    return;
+  }
+  TPiece piece;
+  if (const auto pending = FPieces.find(Sender); pending != FPieces.end()) {
+    piece = std::move(pending->second);
+    FPieces.erase(pending);
+  }
+  AnsiString bytes;
+  bytes.swap(FUnclaimed);
+  // A whole head can continue no piece: the piece was not continued.
+  if (!piece.Empty() && RequestHeadAt(bytes) == TFound::Yes) Settle(piece, Sender, Drops);
+  Split(piece, bytes, false, Sender, Drops);
+  if (!piece.Empty()) Keep(Sender, std::move(piece), Drops);
+}
+
+void TRequestJoiner::Unclaimed() {
+  FAwaitingOrigin = false;
+  TDrops drops;
+  if (FSplitEarly) {
+    FSplitEarly = false;
+    if (!FEarly.Bytes.empty()) Apply("1," + FEarly.Bytes);
+    FEarly = TPiece();
+  } else {
+    TPiece piece;
+    Split(piece, FUnclaimed, true, AnsiString(), drops);
+    FUnclaimed.clear();
+  }
+  Flush(drops);
 }
 
 void TRequestJoiner::Take(const AnsiString& Message) {
@@ -400,37 +430,61 @@ void TRequestJoiner::Take(const AnsiString& Message) {
   if (origin) {
     // The address after a relayed message names its sender. Drops are reported after it, so
     // that the status keeps them.
-    const AnsiString sender = Message.substr(2);
-    if (FAwaitingOrigin) Claim(sender, true, drops);
+    if (FAwaitingOrigin) Claim(Message.substr(2), drops);
     Apply(Message);
     Flush(drops);
     return;
   }
-  // The address never came: whose pieces they were is not known.
-  if (FAwaitingOrigin) {
-    Claim(AnsiString(), false, drops);
-    Flush(drops);
-  }
+  if (FAwaitingOrigin) Unclaimed();
   if (!relayed) {
     Apply(Message);
     return;
   }
   FAwaitingOrigin = true;
-  FUnclaimed = Message.substr(2);
-  FUnclaimedLead = FindRequests(FUnclaimed).Lead > 0;
-  // Whole requests at its start are applied at once; the rest waits for the address.
-  if (!FUnclaimedLead) {
-    FUnclaimed.erase(0, ApplyWhole(FUnclaimed, AnsiString(), drops));
+  const std::string_view bytes = std::string_view(Message).substr(2);
+  // With no piece waiting, a relayed message that starts with a head continues nothing: its
+  // requests need no sender and are applied at once.
+  FSplitEarly = FPieces.empty() && RequestHeadAt(bytes) == TFound::Yes;
+  if (FSplitEarly) {
+    Split(FEarly, bytes, false, AnsiString(), drops);
     Flush(drops);
+  } else {
+    FUnclaimed.assign(bytes);
   }
 }
 
 void TRequestJoiner::GiveUp() {
+  if (FAwaitingOrigin) Unclaimed();
   TDrops drops;
-  if (FAwaitingOrigin) Claim(AnsiString(), false, drops);
-  for (const auto& [sender, piece] : FPieces) drops.push_back({TServerMessage::smCut, AnsiString(), sender});
+  for (auto& [sender, piece] : FPieces) Settle(piece, sender, drops);
   FPieces.clear();
   Flush(drops);
+}
+
+// ---- TServerStream
+
+void TServerStream::Feed(std::string_view Bytes, TClock::time_point Now) {
+  if (Bytes.empty()) return;
+  FLastBytes = Now;
+  FFramer.Feed(Bytes);
+  Pass();
+}
+
+void TServerStream::Quiet(TClock::time_point Now) {
+  if (Now - FLastBytes < kPieceQuiet) return;
+  FFramer.Flush();
+  Pass();
+  FJoiner.GiveUp();
+}
+
+TServerStream::TClock::duration TServerStream::QuietLeft(TClock::time_point Now) const {
+  const TClock::duration quiet = kPieceQuiet;
+  return std::max(TClock::duration::zero(), quiet - (Now - FLastBytes));
+}
+
+void TServerStream::Pass() {
+  AnsiString message;
+  while (FFramer.Next(message)) FJoiner.Take(message);
 }
 
 }  // namespace korinta

@@ -1,11 +1,14 @@
 #pragma once
-// The schedule protocol as the client speaks it: the request texts it sends and the framing of
-// the byte stream the server sends back into whole messages.
+// The schedule protocol as the client speaks it: the request texts it sends, and the reading of
+// the byte stream the server sends back into whole requests, each credited to its sender.
 //
 // Requests (client to server): "1,," + entry (add) and "2," + position + "," + entry (delete).
-// The server takes each receive of at most 1024 bytes as one request and sends to every client
-// "1," + request, then "2," + the sender's dotted address. Nothing delimits messages on the wire.
+// The server takes each receive of at most 1024 bytes as it comes and sends to every client
+// "1," + those bytes, then "2," + the sender's dotted address. Nothing delimits messages on the
+// wire: the stream's own grammar does.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string_view>
@@ -30,8 +33,8 @@ AnsiString DeleteEntryRequest(int Position, const AnsiString& Entry);
 // a 10-digit position: 13 bytes + the entry.
 bool EntryRequestsFit(const AnsiString& Entry);
 
-// The longest bare request head (kind, position, year, year, month, day, weekday and week, each
-// of at most kMaxHeadField bytes and its comma, then "[") and a relayed one ("1," before it).
+// A request head: kind, position, year, year, month, day, weekday and week, each of at most
+// kMaxHeadField bytes (the kind exactly one digit) and its comma, then "[".
 inline constexpr std::size_t kMaxHeadField = 11;
 // How far past a possible message start the framer may have to look to know whether one starts.
 inline constexpr std::size_t kStartLookahead = 128;
@@ -39,30 +42,27 @@ inline constexpr std::size_t kStartLookahead = 128;
 inline constexpr std::size_t kMaxHeldBytes = kMaxMessageBytes + kStartLookahead;
 // The longest request the client joins from the pieces of one sender.
 inline constexpr std::size_t kMaxJoinedRequestBytes = 16 * 1024;
+// The most senders whose pieces wait for their rest at once.
+inline constexpr std::size_t kMaxPendingSenders = 64;
+// Nothing received for this long: what is held is taken as it stands, pieces are given up.
+inline constexpr std::chrono::milliseconds kPieceQuiet{1000};
 
-// Cuts the bytes of successive receives into the server's messages, each delivered once and
-// whole, however the receives split or join them.
+// Cuts the server's stream into its messages, each delivered once and whole, however the
+// receives split or join them.
 //
-// The server sends "1," + whatever one receive from a client held (up to 1024 bytes: a request,
-// two of them, or a piece of one), then "2," + that client's dotted address. A message ends where
-// the next one plainly starts:
-// - "1," + a relayed request head: a kind digit, then seven fields (position, year, year, month,
-//   day, weekday, week) of at most kMaxHeadField printable bytes other than , . [ ] and ", each
-//   followed by its comma, then "[". A bare request head (the second request of one receive) has
-//   one field less, so it starts nothing: it stays in the message.
-// - "2," + an address of four dotted groups of one to three digits; where a comma follows, the
-//   address's last digit is the next message's kind. "2," with no address starts a message when
-//   one of those starts follows at once.
-// Bytes before the first start, or a message that starts with neither, come out as they stand
-// for the handler to report. No message is longer than kMaxMessageBytes: one that finds no start
-// within that length is cut there. Every byte fed comes out in exactly one message, in order.
+// The stream is ("1," + R + "2," + A) repeated: R is what one receive of the server held (0 to
+// 1024 bytes of one sender, cut anywhere), A the sender's address, four dotted groups of one to
+// three digits. Inside R a "2," is followed by digits and a comma, a comma, "[" or R's end, never
+// by digits and a dot: so "2," + one to three digits + "." ends R. A "2," right before "1," and a
+// whole relayed head ends it too (an empty address: the server could not read the sender's).
+// A ends where the next message's "1," starts: the digit before that comma is the next
+// message's, not A's. So an address at the end of what has come is delivered only once the next
+// bytes, or Flush, show where it ends.
 //
-// Whether a start follows the last message is known only from the bytes after it; until then it
-// is held (HasPending). The owner calls Flush once nothing is left to read for a short while, to
-// deliver what can be whole: a relayed message whose requests all end in "]" (a kind digit after
-// the "]" stays held as a possible start), a whole address or none, bytes of no message. A tail
-// that plainly lacks its end (a lone "1" or "2", a request before its "]", a part of an address)
-// stays held for the bytes still on the way, bounded by kMaxHeldBytes; TakeHeld gives it up.
+// Bytes that fit no reading (a message starting with neither "1," nor "2,", a relayed message
+// that no address ends within 1024 bytes, an address of no dotted shape) run to the next place
+// where a message plainly starts: "1," + a relayed head, or "2," + digits and a dot, or the
+// longest message length. Every byte fed comes out in exactly one message, in order.
 class TScheduleFramer {
  public:
   // Takes the bytes of one receive (any number, also none).
@@ -71,77 +71,130 @@ class TScheduleFramer {
   // queued in the framer, so a handler that runs a nested loop (a message box) and feeds and
   // takes again from there keeps the order.
   bool Next(AnsiString& Message);
-  // The quiet after the held tail shows that it ended: delivers it when it can be whole.
+  // Nothing more is coming for now: everything held is delivered as it stands (a relayed message
+  // before an address cut short, the address itself, bytes of no message).
   void Flush();
-  // Whether a tail waits for following bytes (or for Flush).
+  // Whether bytes wait for the bytes after them (or for Flush).
   bool HasPending() const { return FHeld.size() > FStart; }
-  // Bytes held for the tail: never more than kMaxHeldBytes.
+  // Bytes held: never more than kMaxHeldBytes.
   std::size_t PendingSize() const { return FHeld.size() - FStart; }
-  // Gives up the held tail and returns it (empty when none).
-  AnsiString TakeHeld();
 
  private:
-  void Frame();
-  // Finds the end of the message at FStart within the held bytes; false when it is not known yet.
-  bool FindEnd(std::size_t& End);
-  // Whether the held tail can be a whole message, and where it ends.
-  bool FindWholeTail(std::size_t& End) const;
+  void Frame(bool Final);
+  // The end of the message at FStart; false when the held bytes do not tell yet (never when
+  // Final).
+  bool FindEnd(std::size_t& End, bool Final);
+  bool FindRelayEnd(std::size_t& End, bool Final);
+  // Bytes of no message: up to the next plain start.
+  bool FindGarbageEnd(std::size_t& End, bool Final) const;
   void Deliver(std::size_t End);
 
   AnsiString FHeld;       // bytes not yet delivered start at FStart
   std::size_t FStart = 0;
-  std::size_t FScan = 0;  // the next possible start to look at for the message at FStart
+  std::size_t FScan = 0;  // where the search for the end of a relayed message goes on
   std::deque<AnsiString> FReady;
 };
 
-// What the client does with one framed message, in order: apply a message, or report a request
-// it dropped.
+// What the client does with one message, in order: apply it, or report a request it dropped.
 struct TServerMessage {
   enum TKind { smApply, smCut, smTooLong };
   TKind Kind = smApply;
-  AnsiString Text;    // smApply: the message ("1," + one request, "2," + address, anything else)
-  AnsiString Sender;  // smCut, smTooLong: the sender's address, empty when not known
+  AnsiString Text;    // smApply: "1," + one request, "2," + address, or anything else as it came
+  AnsiString Sender;  // smCut, smTooLong: the sender's address
 };
 
-// Splits each relayed message into its requests and joins the pieces of a request that the
-// server relayed cut, sender by sender, so that every request is applied once and whole.
+// Joins the relayed pieces of each sender into its requests and splits them, so that every
+// request is applied once and whole, in its sender's order.
 //
-// A relayed message whose requests are all whole gives "1," + each request at once, in order. A
-// piece (a message that starts inside a request, or whose last request lacks its "]", or ends in
-// a lone lead byte) waits for the address after it, which names its sender: a piece that starts
-// inside a request is joined to that sender's pending start, the rest of the message follows it,
-// and a last request still lacking its end becomes the sender's pending start. A pending start
-// is dropped (smCut) when the sender's next relayed message does not continue it or at GiveUp; a
-// piece that continues nothing is dropped the same way; a join longer than
-// kMaxJoinedRequestBytes is dropped as smTooLong. Drops of one relay come after its address. A
-// relayed message that no address follows (no relay sends that; a peer of another kind may) is
-// given to apply as it stands, request by request, for the handler to apply or report.
+// Per sender, the relayed messages' bytes in order are that sender's byte stream: requests back
+// to back. A request ends at a "]" right before the next request head, or at a "]" at the end of
+// the sender's bytes so far whose text is whole: that one is applied at once, and a rest coming
+// later is dropped as cut. A head cut at the end waits for the sender's next bytes. A relayed
+// message is credited to the address that follows it; its requests are applied at once when no
+// sender's piece waits (the address is not needed then), else once the address has come.
+//
+// Dropped and reported (smCut, after the address): the rest of a request whose start was applied
+// or never came, a piece its sender's next message does not continue (that message starts with
+// a whole head), a piece still waiting at GiveUp, the oldest piece when kMaxPendingSenders wait;
+// smTooLong: a request longer than kMaxJoinedRequestBytes. A relayed message that no address
+// follows (no relay sends that; a peer of another kind may) is applied as it stands, request by
+// request, for the handler to apply or report; so is a rest that starts like a request (a digit
+// and a comma: a request of no known shape).
 class TRequestJoiner {
  public:
   // Takes one message of the framer.
   void Take(const AnsiString& Message);
   // Takes the oldest result not yet taken; false when there is none.
   bool Next(TServerMessage& Message);
-  // Nothing came for long: every piece still waiting is dropped.
+  // Nothing came for long: every piece still waiting is applied as far as it is whole, and the
+  // rest dropped.
   void GiveUp();
-  // Whether a piece waits for its address or for the rest of its request.
+  // Whether a relayed message waits for its address or a piece for the rest of its request.
   bool HasPending() const { return FAwaitingOrigin || !FPieces.empty(); }
+  // Senders whose pieces wait.
+  std::size_t PendingSenders() const { return FPieces.size(); }
 
  private:
+  static constexpr std::size_t npos = AnsiString::npos;
+  // A sender's bytes not yet applied.
+  struct TPiece {
+    AnsiString Bytes;           // from the start of the undecided request
+    std::size_t Bracket = npos;  // its text's "[", npos while its head is not whole
+    std::size_t Scan = 0;       // where the walk through its text goes on
+    bool InRest = false;        // Bytes are the rest of a dropped request, already reported
+    std::uint64_t Touched = 0;
+    bool Empty() const { return Bytes.empty() && !InRest; }
+  };
   using TDrops = std::vector<TServerMessage>;
+
   void Apply(AnsiString Text);
-  // Applies the whole requests of Data in order (its lead piece, if any, is dropped); returns the
-  // start of a last request still lacking its end, Data.size() when none.
-  std::size_t ApplyWhole(const AnsiString& Data, const AnsiString& Sender, TDrops& Drops);
-  // The relayed message waiting for its address is the sender's (Known) or nobody's.
-  void Claim(const AnsiString& Sender, bool Known, TDrops& Drops);
+  // Appends More to the sender's bytes and applies every request they complete. AsItStands: no
+  // address names the sender; what is not whole goes to the handler as well.
+  void Split(TPiece& Piece, std::string_view More, bool AsItStands, const AnsiString& Sender, TDrops& Drops);
+  // Bytes at a request start that hold no head.
+  void Rest(TPiece& Piece, bool AsItStands, const AnsiString& Sender, TDrops& Drops);
+  // The sender's piece will not be continued: what of it is whole is applied, the rest dropped.
+  void Settle(TPiece& Piece, const AnsiString& Sender, TDrops& Drops);
+  // The relayed message waiting for its address is the sender's.
+  void Claim(const AnsiString& Sender, TDrops& Drops);
+  // No address came after it: applied as it stands.
+  void Unclaimed();
+  void Keep(const AnsiString& Sender, TPiece Piece, TDrops& Drops);
   void Flush(TDrops& Drops);
 
   bool FAwaitingOrigin = false;  // a relayed message came; its address is next
-  AnsiString FUnclaimed;         // what of it waits for the address
-  bool FUnclaimedLead = false;   // FUnclaimed starts inside a request
-  std::map<AnsiString, AnsiString> FPieces;  // sender -> the start of its request
+  AnsiString FUnclaimed;         // its bytes, when not split yet
+  bool FSplitEarly = false;      // it was split at once; FEarly holds what it left
+  TPiece FEarly;
+  std::map<AnsiString, TPiece> FPieces;  // sender -> its bytes not yet applied
+  std::uint64_t FTouch = 0;
   std::deque<TServerMessage> FOut;
+};
+
+// The server's stream as the client reads it: framed, joined sender by sender, and given up
+// after kPieceQuiet without a byte.
+class TServerStream {
+ public:
+  using TClock = std::chrono::steady_clock;
+  // The bytes of one receive at Now.
+  void Feed(std::string_view Bytes, TClock::time_point Now);
+  // The quiet timer fired at Now: once nothing came for kPieceQuiet, everything held is taken as
+  // it stands and every piece is given up.
+  void Quiet(TClock::time_point Now);
+  // The oldest result not yet taken; false when there is none.
+  bool Next(TServerMessage& Message) { return FJoiner.Next(Message); }
+  // Whether anything waits for more bytes or for the quiet.
+  bool HasPending() const { return FFramer.HasPending() || FJoiner.HasPending(); }
+  // How long after Now the quiet is due.
+  TClock::duration QuietLeft(TClock::time_point Now) const;
+  const TRequestJoiner& Joiner() const { return FJoiner; }
+
+ private:
+  void Pass();
+
+  TScheduleFramer FFramer;
+  TRequestJoiner FJoiner;
+  TClock::time_point FLastBytes{};
 };
 
 // Whether an entry's bracketed text is whole: "[" ... "]", its last character a single-byte "]"

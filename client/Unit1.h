@@ -4,7 +4,6 @@
 // loads the schedule store; its activation step (once per run) reads the settings, connects or
 // reports local use, draws the fortune and applies the saved skin; its closing step writes the
 // skin name and the window's position into the settings file when there is one.
-#include <chrono>
 
 #include "calendar/CalEx.h"
 #include "components/Clock.h"
@@ -185,6 +184,8 @@ class TForm1 : public TForm {
   void ApplyServerMessage(const AnsiString& Message);
   // Whether the end of the connection (its error or close path) has started.
   bool ConnectionEnding() const { return FConnectionEnding; }
+  // Whether received bytes wait for the bytes after them or for the quiet.
+  bool ServerBytesPending() const { return FServerStream.HasPending(); }
 
  protected:
   void DeclarePublished(TPublishedTable& P) override;
@@ -202,17 +203,14 @@ class TForm1 : public TForm {
   // ---- The protocol client's receive side and request order.
   // Reads one receive and applies what it completes.
   void ReceiveServerBytes();
-  // Applies the messages the framer and the joiner hold whole, and reports dropped requests.
-  void TakeFramedMessages();
+  // Applies the messages the server's stream holds whole, and reports dropped requests.
+  void TakeServerMessages();
   // Applies one message; its failure is shown in the error box, one box at a time.
   void ApplyReceivedMessage(const AnsiString& Message);
-  // 100 ms with nothing to read: the held tail is delivered when it can be whole; after a
-  // second with nothing received, pieces still waiting are dropped.
-  void FramerTimerTimer(TObject* Sender);
-  TScheduleFramer FFramer;
-  TRequestJoiner FJoiner;
-  TTimer* FFramerTimer = nullptr;
-  std::chrono::steady_clock::time_point FLastReceive;
+  // A second with nothing received: what is held is taken as it stands, pieces are given up.
+  void QuietTimerTimer(TObject* Sender);
+  TServerStream FServerStream;
+  TTimer* FQuietTimer = nullptr;
   // Set while the error box of a received message is open; the failures meanwhile.
   bool FReceiveBoxOpen = false;
   int FUnshownFailures = 0;

@@ -1,13 +1,18 @@
 // The protocol client against a scripted server on 127.0.0.1: messages in (whole, joined or
-// split over receives), store, list, file and status out; the requests the commands and the
-// entry dialog send; the error path and the close path.
+// split over receives, with the network stalling between them, and as the model of the relay
+// makes them), store, list, file and status out; the requests the commands and the entry dialog
+// send; the error path and the close path.
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
 
 #include "calendar/Julius.h"
+#include "fuzz/FramerCheck.h"
+#include "platform/rtl/Classes.h"
 #include "tests/client/ClientTestSupport.h"
 #include "tests/client/ScriptedPeer.h"
 
@@ -33,6 +38,12 @@ class Protocol : public ClientWindows {
   // Sends raw bytes (a piece may end inside a double-byte character).
   void SendBytes(const std::string& Bytes) {
     ASSERT_TRUE(FPeer.SendPiece(Bytes, Form1->TCPClient1->SocketHandle()));
+  }
+  // The network stalls for Ms milliseconds; the client's loop and timers run meanwhile.
+  static void Stall(int Ms) {
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   std::string StoreText() const {
     std::string t;
@@ -75,7 +86,9 @@ TEST_P(Framing, EveryMessageIsAppliedOnceAndWhole) {
   StartConnected();
   for (const std::string& p : c.pieces) SendBytes(p);
   // The last message may wait for the quiet after the last receive.
-  ASSERT_TRUE(SpinUntil([&] { return Status() == c.status && StoreText() == c.store; })) << Status();
+  ASSERT_TRUE(SpinUntil([&] { return !Form1->ServerBytesPending(); }));
+  EXPECT_EQ(Status(), c.status);
+  EXPECT_EQ(StoreText(), c.store);
   ExpectAllEqual();
 }
 
@@ -232,7 +245,7 @@ TEST_F(Protocol, APieceTheSenderDoesNotContinueIsDroppedAndSaidSo) {
 TEST_F(Protocol, APieceNothingFollowsIsDroppedAfterTheQuiet) {
   StartConnected();
   SendBytes(kAdd.substr(0, kInsideKanji) + kOrigin);
-  ASSERT_TRUE(SpinUntil([&] { return Status() == kByOrigin; })) << Status();
+  // The address is applied (the file written), then the piece given up.
   ASSERT_TRUE(SpinUntil([&] { return Status().find("途中で切れていた") != std::string::npos; })) << Status();
   EXPECT_EQ(Status(), "192.168.0.5からの予定データが途中で切れていたため、反映しませんでした。");
   EXPECT_TRUE(StoreLines().empty());
@@ -242,6 +255,145 @@ TEST_F(Protocol, APieceNothingFollowsIsDroppedAfterTheQuiet) {
   ASSERT_TRUE(SpinUntil([&] { return Status() == kByOrigin; })) << Status();
   EXPECT_EQ(StoreText(), "2001,2001,05,01,,,[x]\r\n");
 }
+
+// The server always sends its relayed bytes and then the sender's address: a stall of the
+// network anywhere (shorter than the second the client waits for a rest) changes when a request
+// is applied, never what is applied or whom the status names.
+struct StallCase {
+  const char* name;
+  std::vector<std::pair<std::string, int>> pieces;  // UTF-8 bytes of one receive, then a stall (ms)
+  std::string store;
+  std::string status;
+};
+
+class Stalls : public Protocol, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(Stalls, ChangeWhenNotWhat) {
+  const StallCase& c = GetParam();
+  StartConnected();
+  for (const auto& [piece, stall] : c.pieces) {
+    Send(piece);
+    Stall(stall);
+  }
+  ASSERT_TRUE(SpinUntil([&] { return !Form1->ServerBytesPending(); }));
+  EXPECT_EQ(Status(), c.status);
+  EXPECT_EQ(StoreText(), c.store);
+  ExpectAllEqual();
+}
+
+const std::string kInner = "1,1,,2001,2001,03,01,,,[山田年休]午前]";
+const std::string kInnerStored = "2001,2001,03,01,,,[山田年休]午前]\r\n";
+const std::string kBy10005 = "予定データが10.0.0.5により更新されました。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, Stalls,
+    ::testing::Values(
+        StallCase{"AfterAnInnerBracket", {{"1,1,,2001,2001,03,01,,,[山田年休]", 200}, {"午前]2,10.0.0.5", 0}},
+                  kInnerStored, kBy10005},
+        StallCase{"BeforeTheAddress", {{kInner, 200}, {"2,10.0.0.5", 0}}, kInnerStored, kBy10005},
+        StallCase{"AfterTheAddressComma", {{kInner + "2,", 200}, {"10.0.0.5", 0}}, kInnerStored, kBy10005},
+        StallCase{"InsideTheAddress", {{kInner + "2,10.0.0.1", 200}, {"2", 0}}, kInnerStored,
+                  "予定データが10.0.0.12により更新されました。"},
+        // The pieces of 10.0.0.12 stay its own, not 10.0.0.1's.
+        StallCase{"InsideTheAddressOfAPiece",
+                  {{"1,1,,2001,2001,04,11,,,[山2,10.0.0.1", 200}, {"2", 0}, {"1,田]2,10.0.0.12", 0}},
+                  "2001,2001,04,11,,,[山田]\r\n", "予定データが10.0.0.12により更新されました。"},
+        StallCase{"InsideTheFirstComma", {{"1", 200}, {kInner.substr(1) + "2,10.0.0.5", 0}}, kInnerStored, kBy10005},
+        StallCase{"InsideAHead", {{"1,1,,2001,20", 200}, {"01,03,01,,,[山田年休]午前]2,10.0.0.5", 0}}, kInnerStored,
+                  kBy10005},
+        StallCase{"EverywhereInTurn",
+                  {{"1,1", 150}, {",,2001,2001,03,", 150}, {"01,,,[山田年休]", 150}, {"午前]2", 150}, {",10.", 150},
+                   {"0.0.5", 0}},
+                  kInnerStored, kBy10005},
+        // The relay cut a request after "]1b" of its text: "1b" starts no request.
+        StallCase{"AHeadsDigitInsideTheText",
+                  {{"1,1,,2001,2001,04,11,,,[a]1b2,10.0.0.1", 200}, {"1,]2,10.0.0.1", 0}},
+                  "2001,2001,04,11,,,[a]1b]\r\n", "予定データが10.0.0.1により更新されました。"},
+        // The relay cut a request right after a field ending in 2: no address follows that "2,".
+        StallCase{"ARelayCutAfterAFieldEndingInTwo",
+                  {{"1,1,,2002,2002,12,22,,,[一斉1]1,,2002,2002,12,2,127.0.0.1", 0},
+                   {"1,22,,,[一斉2]2,127.0.0.1", 0}},
+                  "2002,2002,12,22,,,[一斉1]\r\n2002,2002,12,22,,,[一斉2]\r\n",
+                  "予定データが127.0.0.1により更新されました。"},
+        StallCase{"ARelayCutInsideAFieldEndingInTwo",
+                  {{"1,1,,2002,2002,12,22,,,[一斉1]1,,2002,2002,12,22,127.0.0.1", 0},
+                   {"1,2,,,[一斉2]2,127.0.0.1", 0}},
+                  "2002,2002,12,22,,,[一斉1]\r\n2002,2002,12,22,,,[一斉2]\r\n",
+                  "予定データが127.0.0.1により更新されました。"},
+        StallCase{"ADeleteCutAfterItsKind",
+                  {{"1,1,,2002,2002,12,22,,,[一斉1]2,2,127.0.0.1", 0}, {"1,0,2002,2002,12,22,,,[一斉1]2,127.0.0.1", 0}},
+                  "", "予定データが127.0.0.1により更新されました。"}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+
+// A peer sending cut pieces under made-up addresses holds pieces of at most 64 senders: the
+// oldest are dropped with the cut status, the others still joined.
+TEST_F(Protocol, PiecesOfAtMostSixtyFourSendersWait) {
+  StartConnected();
+  const int senders = static_cast<int>(kMaxPendingSenders) + 6;
+  auto address = [](int i) { return "2,10.0.1." + std::to_string(i); };
+  std::string pieces, rests, stored;
+  for (int i = 0; i < senders; ++i) {
+    pieces += Sj("1,1,,2001,2001,04,11,,,[山") + address(i);
+    rests += Sj("1,田" + std::to_string(i) + "]") + address(i);
+    if (i >= senders - static_cast<int>(kMaxPendingSenders))
+      stored += "2001,2001,04,11,,,[山田" + std::to_string(i) + "]\r\n";
+  }
+  SendBytes(pieces);
+  SendBytes(rests);
+  ASSERT_TRUE(SpinUntil([&] { return !Form1->ServerBytesPending(); }));
+  EXPECT_EQ(Status(), "予定データが10.0.1.69により更新されました。");
+  EXPECT_EQ(StoreText(), stored);
+  ExpectAllEqual();
+}
+
+// The model of the server (fuzz/FramerCheck.h) through the real socket and the main window: random
+// honest requests of several senders as the server relays them, the stream cut into receives
+// with stalls between them. Every store line as the grammar says, the status naming the last
+// sender, and no box.
+class ModelledRelay : public Protocol, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(ModelledRelay, StoreAndStatusAsTheGrammarSays) {
+  const std::uint32_t seed = GetParam();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  framercheck::TChoices choices(seed);
+  framercheck::TModelOptions options;
+  options.MaxSenders = 4;
+  options.MaxRequests = 8;
+  options.LongTexts = seed % 4 == 0;
+  options.StoreSafe = true;
+  const framercheck::TModel model = framercheck::MakeModel(choices, options);
+  // The store and the status the grammar's events leave.
+  std::vector<std::string> store;
+  std::string status;
+  for (const std::string& e : framercheck::Expected(model)) {
+    if (e.rfind("origin 2,", 0) == 0) {
+      status = "予定データが" + e.substr(9) + "により更新されました。";
+    } else if (e.rfind("cut ", 0) == 0) {
+      status = e.substr(4) + "からの予定データが途中で切れていたため、反映しませんでした。";
+    } else {
+      const std::vector<AnsiString> f = SplitCommaText(e.substr(6));
+      const std::string entry = Utf8(e.substr(e.find(',', 10) + 1));
+      if (f[1] == "1") store.push_back(entry);
+      if (f[1] == "2" && f[2] != "-1")
+        if (auto at = std::find(store.begin(), store.end(), entry); at != store.end()) store.erase(at);
+      status = "予定データがにより更新されました。";
+    }
+  }
+  StartConnected();
+  for (std::size_t at = 0; at < model.Stream.size();) {
+    const auto length = static_cast<std::size_t>(choices.Chance(4) ? choices.Between(1, 3) : choices.Between(1, 1024));
+    SendBytes(model.Stream.substr(at, length));
+    at += length;
+    if (choices.Chance(8)) Stall(static_cast<int>(choices.Between(20, 250)));
+  }
+  ASSERT_TRUE(SpinUntil([&] { return !Form1->ServerBytesPending(); }));
+  EXPECT_EQ(StoreLines(), store);
+  EXPECT_EQ(Status(), status);
+  ExpectAllEqual();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ModelledRelay, ::testing::Range<std::uint32_t>(1, 9),
+                         [](const auto& Info) { return "Seed" + std::to_string(Info.param); });
 
 // Relayed adds whose text would not end in its "]" are refused before anything changes.
 struct RefusedCase {

@@ -140,16 +140,17 @@ bool SendAll(int Fd, const std::string& Bytes) {
       60000);
 }
 
-// A colleague's burst: thousands of adds sent at once. The relay joins and cuts them as its
-// receives fall; every one is stored, whole and in order, and no box opens.
+// A colleague's burst: thousands of adds sent at once, with years, months and days ending in
+// every digit. The relay joins and cuts them as its receives fall, also right after a field
+// ending in "2"; every one is stored, whole and in order, and no box opens.
 TEST_F(Joined, ABurstOfAddsSentAtOnce) {
-  // Every add refills the list and rewrites the file whole, so the store's own time grows with
-  // the square of the burst; a thousand keeps the test short.
-  constexpr int kAdds = 1000;
+  constexpr int kAdds = 2000;
   std::string burst;
   std::vector<std::string> lines;
   for (int i = 0; i < kAdds; ++i) {
-    const std::string line = "2001,2001,04,11,,,[" + std::to_string(i) + "山田]";
+    char date[32];
+    std::snprintf(date, sizeof date, "%d,%d,%02d,%02d,,,", 2001 + i % 10, 2001 + i % 10, i % 12 + 1, i % 28 + 1);
+    const std::string line = date + std::string("[一斉") + std::to_string(i) + "]";
     lines.push_back(line);
     burst += Sj("1,," + line);
   }

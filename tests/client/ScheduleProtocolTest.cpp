@@ -1,9 +1,13 @@
-// The schedule protocol's request texts and the framing of the server's byte stream.
+// The schedule protocol's request texts, the framing of the server's byte stream and the joining
+// of each sender's pieces, against hand-made streams and against a model of the server.
 #include "client/ScheduleProtocol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,11 +42,11 @@ std::vector<AnsiString> Take(TScheduleFramer& framer) {
 
 struct TFramed {
   std::vector<AnsiString> AtOnce;      // complete once every receive was fed
-  std::vector<AnsiString> AfterFlush;  // the held tail, delivered by the quiet after it
-  std::size_t Held = 0;                // bytes still held after the quiet
+  std::vector<AnsiString> AfterFlush;  // what was held, delivered by the flush after it
 };
 
-// Feeds the receives one by one, then flushes. The held tail never exceeds its bound.
+// Feeds the receives one by one, then flushes. What is held never exceeds its bound, and
+// nothing after the flush.
 TFramed FrameReceives(const std::vector<AnsiString>& receives) {
   TScheduleFramer framer;
   TFramed out;
@@ -53,8 +57,7 @@ TFramed FrameReceives(const std::vector<AnsiString>& receives) {
   }
   framer.Flush();
   out.AfterFlush = Take(framer);
-  out.Held = framer.PendingSize();
-  EXPECT_EQ(framer.HasPending(), out.Held > 0);
+  EXPECT_FALSE(framer.HasPending());
   return out;
 }
 
@@ -119,7 +122,7 @@ TEST(ScheduleRequests, AnEntryFitsWhileItsDeleteFromAnyPositionFitsOneReceive) {
   for (std::size_t length : {1013u, 1021u, 1022u, 5000u}) EXPECT_FALSE(EntryRequestsFit(EntryOfLength(length)));
 }
 
-// ---- framing of well-formed streams
+// ---- framing of the server's streams
 
 struct TFrameCase {
   const char* Name;
@@ -127,7 +130,6 @@ struct TFrameCase {
   std::vector<std::size_t> Cuts;  // byte offsets in the Shift-JIS stream
   std::vector<std::string> AtOnce;
   std::vector<std::string> AfterFlush;
-  std::size_t Held = 0;  // bytes that plainly lack their end, held after the quiet
 };
 
 void Check(const TFrameCase& c) {
@@ -135,48 +137,96 @@ void Check(const TFrameCase& c) {
   const TFramed framed = FrameReceives(Cut(Sj(c.Stream), c.Cuts));
   EXPECT_EQ(framed.AtOnce, Sj(c.AtOnce));
   EXPECT_EQ(framed.AfterFlush, Sj(c.AfterFlush));
-  EXPECT_EQ(framed.Held, c.Held);
 }
 
-TEST(ScheduleFramer, WellFormedStreams) {
+TEST(ScheduleFramer, RelayedMessagesEndWhereTheirAddressStarts) {
   const TFrameCase cases[] = {
       {"a relayed request and its address in one receive", kAdd + kFrom, {}, {kAdd}, {kFrom}},
       {"the same in two receives", kAdd + kFrom, {Sj(kAdd).size()}, {kAdd}, {kFrom}},
-      {"a request at the end waits: its ']' may still be text", kAdd, {}, {}, {kAdd}},
-      {"'2' after the ']' is not yet a start", kAdd + "2", {}, {}, {kAdd}, 1},
+      {"a relayed request waits for its address: its ']' may still be text", kAdd, {}, {}, {kAdd}},
       {"several pairs in one receive", kAdd + kFrom + kDelete + kFrom, {}, {kAdd, kFrom, kDelete}, {kFrom}},
-      {"an address runs into the next request's digit: 2,127.0.0.11,1,,", kLocal + kAdd + kLocal, {},
-       {kLocal, kAdd}, {kLocal}},
-      {"an address before a relayed delete", "2,10.0.0.1" + kDelete, {}, {"2,10.0.0.1"}, {kDelete}},
-      {"an address before an address", "2,10.0.0.2" "2,10.0.0.3", {}, {"2,10.0.0.2"}, {"2,10.0.0.3"}},
-      {"an address ending in the start's digit", "2,10.0.0.22" "2,10.0.0.21" + kAdd, {},
-       {"2,10.0.0.22", "2,10.0.0.21"}, {kAdd}},
-      {"an empty address", "2," + kAdd, {}, {"2,"}, {kAdd}},
-      {"an empty address alone waits", "2,", {}, {}, {"2,"}},
       {"a request split over three receives", kAdd + kFrom, {3, 12}, {kAdd}, {kFrom}},
-      {"an address split from its last digit", kFrom + kAdd, {12}, {kFrom}, {kAdd}},
-      {"']' inside the text", "1,1,,2001,2001,04,11,,,[a]b]]]" + kFrom, {},
-       {"1,1,,2001,2001,04,11,,,[a]b]]]"}, {kFrom}},
+      // The relay cut a request right after a field ending in 2: "2," is no address there.
+      {"a piece ending after a field ending in 2",
+       "1,1,,2002,2002,12,22,,,[x]1,,2002,2002,12,2" + kLocal + "1,2,,,[y]" + kLocal, {},
+       {"1,1,,2002,2002,12,22,,,[x]1,,2002,2002,12,2", kLocal, "1,2,,,[y]"}, {kLocal}},
+      {"a piece ending in 2,", "1,1,,2002,2002,12," + kLocal + "1,22,,,[y]" + kLocal, {},
+       {"1,1,,2002,2002,12,", kLocal, "1,22,,,[y]"}, {kLocal}},
+      {"a piece ending in a delete's kind", "1,1,,2001,2001,04,11,,,[x]2," + kLocal, {},
+       {"1,1,,2001,2001,04,11,,,[x]2,"}, {kLocal}},
+      {"a piece ending in digits after 2,", "1,2,12" + kLocal + "1,3,2001,2001,04,11,,,[x]" + kLocal, {},
+       {"1,2,12", kLocal, "1,3,2001,2001,04,11,,,[x]"}, {kLocal}},
+      {"']' inside the text", "1,1,,2001,2001,04,11,,,[a]b]]]" + kFrom, {}, {"1,1,,2001,2001,04,11,,,[a]b]]]"},
+       {kFrom}},
       {"'[' and ']' as second bytes of ゼ and ゾ", "1,1,,2001,2001,04,11,,,[ゼゾ]" + kFrom, {},
        {"1,1,,2001,2001,04,11,,,[ゼゾ]"}, {kFrom}},
-      {"digits 1 and 2 in the text", "1,1,,2002,2002,12,22,,,[12]21]" + kFrom, {},
-       {"1,1,,2002,2002,12,22,,,[12]21]"}, {kFrom}},
-      {"a relayed request right after a relayed request", kAdd + kDelete + kFrom, {}, {kAdd, kDelete}, {kFrom}},
+      {"digits, dots, 1 and 2 in the text", "1,1,,2002,2002,12,22,,,[12]2.1]" + kFrom, {},
+       {"1,1,,2002,2002,12,22,,,[12]2.1]"}, {kFrom}},
       {"weekday and week filled", "1,1,,2001,2001,04,11,2,3,[年休]" + kFrom, {},
        {"1,1,,2001,2001,04,11,2,3,[年休]"}, {kFrom}},
       {"a delete from the largest position", "1,2,2147483647,2001,2001,04,11,,,[年休]" + kFrom, {},
        {"1,2,2147483647,2001,2001,04,11,,,[年休]"}, {kFrom}},
       {"a delete from position -1", "1,2,-1,2001,2001,04,11,,,[年休]" + kFrom, {},
        {"1,2,-1,2001,2001,04,11,,,[年休]"}, {kFrom}},
-      {"the shape holds for a kind of no request", "1,3,,2001,2001,04,11,,,[年休]" + kFrom, {},
-       {"1,3,,2001,2001,04,11,,,[年休]"}, {kFrom}},
-      {"the shape holds for an add with a position", "1,1,5,2001,2001,04,11,,,[年休]" + kFrom, {},
-       {"1,1,5,2001,2001,04,11,,,[年休]"}, {kFrom}},
       {"full-width comma and blank in the text", "1,1,,2001,2001,04,11,,,[年，休　]" + kFrom, {},
        {"1,1,,2001,2001,04,11,,,[年，休　]"}, {kFrom}},
-      {"the relay of an empty receive: 1,2,127.0.0.1", "1," + kLocal + kAdd + kLocal, {},
-       {"1,", kLocal, kAdd}, {kLocal}},
+      // Whatever a receive held: the relay's bytes are one message up to the address.
+      {"a relayed request right after a relayed request", kAdd + kDelete + kFrom, {}, {kAdd + kDelete}, {kFrom}},
+      {"a position that is no number", "1,2,x,2001,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,2,x,2001,2001,04,11,,,[年休]"}, {kFrom}},
+      {"a text with a comma", "1,1,,2001,2001,04,11,,,[a,b]" + kFrom, {}, {"1,1,,2001,2001,04,11,,,[a,b]"}, {kFrom}},
+      {"a field of too many digits", "1,1,,20010000000000,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,1,,20010000000000,2001,04,11,,,[年休]"}, {kFrom}},
+      {"the shape of a kind of no request", "1,3,,2001,2001,04,11,,,[年休]" + kFrom, {},
+       {"1,3,,2001,2001,04,11,,,[年休]"}, {kFrom}},
+      {"an add with a position", "1,1,5,2001,2001,04,11,,,[年休]" + kFrom, {}, {"1,1,5,2001,2001,04,11,,,[年休]"},
+       {kFrom}},
+      {"a relayed request cut inside its head", "1,1,,2001,20" + kLocal + "1,01,04,11,,,[x]" + kLocal, {},
+       {"1,1,,2001,20", kLocal, "1,01,04,11,,,[x]"}, {kLocal}},
+      // A piece that ends in a delete's kind, not an empty address.
+      {"2, before an address", kAdd + "2," + kFrom, {}, {kAdd + "2,"}, {kFrom}},
+      {"the rest of a request the server cut", "1,aaa]" + kFrom, {}, {"1,aaa]"}, {kFrom}},
+      {"the relay of an empty receive", "1," + kLocal + kAdd + kLocal, {}, {"1,", kLocal, kAdd}, {kLocal}},
       {"nothing received", "", {}, {}, {}},
+  };
+  for (const TFrameCase& c : cases) Check(c);
+}
+
+TEST(ScheduleFramer, AnAddressEndsWhereTheNextMessagesDigitStarts) {
+  const TFrameCase cases[] = {
+      {"the next 1, after an address ending in 1", kLocal + kAdd + kLocal, {}, {kLocal, kAdd}, {kLocal}},
+      {"an address ending in 25 before 1,", kAdd + "2,10.0.0.25" + kAdd + kFrom, {},
+       {kAdd, "2,10.0.0.25", kAdd}, {kFrom}},
+      {"groups of three digits", "2,255.255.255.255" + kAdd + kFrom, {}, {"2,255.255.255.255", kAdd}, {kFrom}},
+      {"an address before an address", "2,10.0.0.2" "2,10.0.0.3", {}, {"2,10.0.0.2"}, {"2,10.0.0.3"}},
+      {"addresses ending in the next one's digit", "2,10.0.0.22" "2,10.0.0.21" + kAdd, {},
+       {"2,10.0.0.22", "2,10.0.0.21"}, {kAdd}},
+      {"an address before a relayed delete", "2,10.0.0.1" + kDelete, {}, {"2,10.0.0.1"}, {kDelete}},
+      {"an address split from its last digit", kFrom + kAdd, {12}, {kFrom}, {kAdd}},
+      // An address at the end may still grow: only the next bytes, or the flush, end it.
+      {"an address at the end waits", kAdd + "2,10.0.0.1", {}, {kAdd}, {"2,10.0.0.1"}},
+      {"an address cut inside", kAdd + "2,10.0.0.1", {Sj(kAdd).size() + 9}, {kAdd}, {"2,10.0.0.1"}},
+      {"an address cut before its last digit", kAdd + "2,10.0.0.12" + kAdd, {Sj(kAdd).size() + 10},
+       {kAdd, "2,10.0.0.12"}, {kAdd}},
+      {"an address cut short by the flush", kAdd + "2,192.168.", {}, {kAdd}, {"2,192.168."}},
+      {"an empty address before a relayed request", kAdd + "2," + kAdd + kLocal, {}, {kAdd, "2,", kAdd}, {kLocal}},
+      {"an empty address at the end", kAdd + "2,", {}, {}, {kAdd, "2,"}},
+      {"an empty address alone", "2,", {}, {}, {"2,"}},
+  };
+  for (const TFrameCase& c : cases) Check(c);
+}
+
+TEST(ScheduleFramer, BytesOfNoReadingRunToTheNextPlainStart) {
+  const TFrameCase cases[] = {
+      {"no known start", "x,abc", {}, {}, {"x,abc"}},
+      {"no known start before a request", "x,abc" + kAdd + kFrom, {}, {"x,abc", kAdd}, {kFrom}},
+      {"a lone byte before a request", "0" + kAdd, {}, {"0"}, {kAdd}},
+      {"bytes after an address", "2,127.0.0.1x" + kAdd, {}, {"2,127.0.0.1x"}, {kAdd}},
+      {"an address of no dotted shape", "2,1234" + kAdd, {}, {"2,1234"}, {kAdd}},
+      {"a comma after an address that starts nothing", "2,127.0.0.3,x" + kAdd, {}, {"2,127.0.0.3,x"}, {kAdd}},
+      // No address came: at the flush, relayed requests split where a relayed head starts.
+      {"relayed requests without addresses", kAdd + kDelete, {}, {}, {kAdd, kDelete}},
+      {"a relayed request and a lone 1", kAdd + "1", {}, {}, {kAdd + "1"}},
   };
   for (const TFrameCase& c : cases) Check(c);
 }
@@ -237,7 +287,7 @@ TEST(ScheduleFramer, EveryTwoSplitsOfTwoRelayPairs) {
 
 TEST(ScheduleFramer, LongestRelayedRequestsAreDeliveredWhole) {
   // Up to "1," + a request of 1024 bytes, the most one receive of the server holds; cut where the
-  // held bytes reach the longest length with the next start's comma still on the way.
+  // held bytes reach the longest length with the address still on the way.
   const AnsiString origin = Sj(kFrom);
   for (std::size_t entry : {1020u, 1021u}) {
     const AnsiString relayed = "1," + AddEntryRequest(EntryOfLength(entry));
@@ -270,47 +320,32 @@ TEST(ScheduleFramer, MessagesQueueInOrderAcrossANestedFeed) {
   EXPECT_EQ(Take(framer), Sj(std::vector<std::string>{kAdd}));
 }
 
-TEST(ScheduleFramer, FlushAtAQuietBetweenMessagesKeepsTheStreamWhole) {
-  TScheduleFramer framer;
-  framer.Feed(Sj(kAdd + kFrom));
-  framer.Flush();
-  framer.Feed(Sj(kDelete));
-  framer.Flush();
-  framer.Feed(Sj(kFrom + kAdd));
-  framer.Flush();
-  EXPECT_EQ(Take(framer), Sj(std::vector<std::string>{kAdd, kFrom, kDelete, kFrom, kAdd}));
-  EXPECT_FALSE(framer.HasPending());
-}
-
-TEST(ScheduleFramer, AQuietInsideAMessageDeliversOnlyWhatCanBeWhole) {
+TEST(ScheduleFramer, AFlushDeliversWhatIsHeldAsItStands) {
+  // The flush comes after the long quiet: nothing more of those bytes is coming.
   const struct {
     const char* Name;
-    std::string BeforeQuiet, AfterQuiet;
+    std::string BeforeFlush, AfterFlush;
     std::vector<std::string> Messages;
   } cases[] = {
-      {"a request before its ']'", "1,1,,2001,2001,04,11,,,[年", "休]" + kFrom, {kAdd, kFrom}},
-      {"a request inside its date", "1,1,,2001,20", "01,04,11,,,[年休]" + kFrom, {kAdd, kFrom}},
-      {"a lone digit", "1", kAdd.substr(1) + kFrom, {kAdd, kFrom}},
-      {"a request and the digit after it", kAdd + "2", kFrom.substr(1), {kAdd, kFrom}},
-      {"a part of an address", "2,192.168.", "0.5" + kAdd, {kFrom, kAdd}},
-      {"a whole address is taken as whole", kFrom, kAdd, {kFrom, kAdd}},
-      {"an empty address", "2,", kAdd, {"2,", kAdd}},
-      {"an address of no dotted shape", "2,1234", kAdd, {"2,1234", kAdd}},
-      {"garbage", "x,abc", kAdd, {"x,abc", kAdd}},
+      {"between messages", kAdd + kFrom, kDelete + kFrom, {kAdd, kFrom, kDelete, kFrom}},
+      {"a relayed request before its ']'", "1,1,,2001,2001,04,11,,,[年", "休]" + kFrom,
+       {"1,1,,2001,2001,04,11,,,[年", "休]", kFrom}},
+      {"a lone digit", "1", kAdd, {"1", kAdd}},
+      {"an address cut inside", "2,192.168.", "0.5" + kAdd, {"2,192.168.", "0.5", kAdd}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TScheduleFramer framer;
-    framer.Feed(Sj(c.BeforeQuiet));
+    framer.Feed(Sj(c.BeforeFlush));
     framer.Flush();
-    framer.Feed(Sj(c.AfterQuiet));
+    framer.Feed(Sj(c.AfterFlush));
     framer.Flush();
     EXPECT_EQ(Take(framer), Sj(c.Messages));
     EXPECT_FALSE(framer.HasPending());
   }
 }
 
-// ---- random well-formed streams
+// ---- random relay pairs
 
 class TStreamMaker {
  public:
@@ -368,19 +403,16 @@ class TStreamMaker {
   std::mt19937 FRandom;
 };
 
-TEST(ScheduleFramer, AnySplitOfWellFormedMessagesGivesThemBack) {
+TEST(ScheduleFramer, AnySplitOfRelayPairsGivesThemBack) {
   TStreamMaker make(20010411);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    // Relay pairs as the server sends them, and in every third round any order at all.
     std::vector<AnsiString> messages;
     for (int i = 0; i < 40; ++i) {
-      const bool pairs = round % 3 != 0;
-      messages.push_back(pairs ? (i % 2 == 0 ? make.Relayed() : make.Origin())
-                               : (make.Between(0, 1) ? make.Relayed() : make.Origin()));
+      messages.push_back(i % 2 == 0 ? make.Relayed() : make.Origin());
       ASSERT_LE(messages.back().size(), kMaxMessageBytes);
     }
-    // Receives of random lengths; a quiet (a flush) may fall only between messages.
+    // Receives of random lengths; a flush may fall only between messages.
     std::vector<std::size_t> ends;
     for (const AnsiString& m : messages) ends.push_back((ends.empty() ? 0 : ends.back()) + m.size());
     const AnsiString stream = Join(messages);
@@ -403,63 +435,14 @@ TEST(ScheduleFramer, AnySplitOfWellFormedMessagesGivesThemBack) {
 
 // ---- garbage
 
-// Every byte comes out once, in order, in messages of at most the longest length, but for a
-// held tail that plainly lacks its end.
+// Every byte comes out once, in order, in messages of at most the longest length.
 void ExpectWholeAndBounded(const std::vector<AnsiString>& receives, const TFramed& framed) {
   std::vector<AnsiString> all = framed.AtOnce;
   all.insert(all.end(), framed.AfterFlush.begin(), framed.AfterFlush.end());
-  const AnsiString input = Join(receives);
-  ASSERT_LE(framed.Held, input.size());
-  EXPECT_EQ(Join(all), input.substr(0, input.size() - framed.Held));
+  EXPECT_EQ(Join(all), Join(receives));
   for (const AnsiString& m : all) {
     EXPECT_FALSE(m.empty());
     EXPECT_LE(m.size(), kMaxMessageBytes);
-  }
-}
-
-TEST(ScheduleFramer, GarbageRunsToTheNextPossibleStart) {
-  const TFrameCase cases[] = {
-      {"no known start", "x,abc", {}, {}, {"x,abc"}},
-      {"no known start before a request", "x,abc" + kAdd + kFrom, {}, {"x,abc", kAdd}, {kFrom}},
-      {"a lone byte before a request", "0" + kAdd, {}, {"0"}, {kAdd}},
-      // Bytes after a request that start no message stay in its relayed message.
-      {"a relayed request of no known shape", kAdd + "1,x" + kFrom, {}, {kAdd + "1,x"}, {kFrom}},
-      {"a bare 2, between messages", kAdd + "2," + kFrom, {}, {kAdd, "2,"}, {kFrom}},
-      {"bytes after an address", "2,127.0.0.1x" + kAdd, {}, {"2,127.0.0.1x"}, {kAdd}},
-      {"a comma after an address that starts nothing", "2,127.0.0.3,x" + kAdd, {}, {"2,127.0.0.3,x"}, {kAdd}},
-      {"a text that ends at a comma of no start", "1,1,,2001,2001,04,11,,,[a,b]" + kFrom, {},
-       {"1,1,,2001,2001,04,11,,,[a,b]"}, {kFrom}},
-      {"the rest of a request the server cut", "1,aaa]" + kFrom, {}, {"1,aaa]"}, {kFrom}},
-      {"a position that is no number stays one message", "1,2,x,2001,2001,04,11,,,[年休]" + kFrom, {},
-       {"1,2,x,2001,2001,04,11,,,[年休]"}, {kFrom}},
-      {"a field of too many digits stays one message", "1,1,,20010000000000,2001,04,11,,,[年休]" + kFrom, {},
-       {"1,1,,20010000000000,2001,04,11,,,[年休]"}, {kFrom}},
-      {"a relayed request cut inside its head runs to its address", "1,1,,2001,20" + kLocal + "1,01,04,11,,,[x]" + kLocal,
-       {}, {"1,1,,2001,20", kLocal, "1,01,04,11,,,[x]"}, {kLocal}},
-  };
-  for (const TFrameCase& c : cases) Check(c);
-}
-
-TEST(ScheduleFramer, BrokenRequestsAfterARequestLeaveTheNextMessageWhole) {
-  const struct {
-    std::string Broken;
-    std::vector<std::string> Messages;  // the request and what follows it, before the address
-  } cases[] = {
-      // Letters in weekday and week: a relayed request of its own.
-      {"1,1,,2001,2001,04,11,a,b,[年休]", {kAdd, "1,1,,2001,2001,04,11,a,b,[年休]"}},
-      // A second request sent in the same receive: the same relayed message.
-      {"1,,2001,2001,04,11,,,[b]", {kAdd + "1,,2001,2001,04,11,,,[b]"}},
-      {"1,2,x,2001,2001,04,11,,,[年休]", {kAdd, "1,2,x,2001,2001,04,11,,,[年休]"}},
-      // A year of too many digits starts nothing.
-      {"1,1,,20010000000000,2001,04,11,,,[年休]", {kAdd + "1,1,,20010000000000,2001,04,11,,,[年休]"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Broken);
-    const std::vector<AnsiString> receives = {Sj(kAdd + c.Broken + kFrom)};
-    const TFramed framed = FrameReceives(receives);
-    ExpectWholeAndBounded(receives, framed);
-    EXPECT_EQ(framed.AtOnce, Sj(c.Messages));
-    EXPECT_EQ(framed.AfterFlush, Sj(std::vector<std::string>{kFrom}));
   }
 }
 
@@ -495,7 +478,42 @@ TEST(ScheduleFramer, LongGarbageIsCutAtTheLongestLengthAndNeverHeldWhole) {
   }
 }
 
+TEST(ScheduleFramer, RandomBytesNeverHangGrowOrGetLost) {
+  std::mt19937 random(4102);
+  // Plain random bytes, and bytes drawn from the protocol's own signs to reach deeper states.
+  const std::string signs = "1122,,,..[]]-0x\x83\x5d";
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<AnsiString> receives;
+    const int count = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int i = 0; i < count; ++i) {
+      AnsiString r(std::uniform_int_distribution<int>(0, 1024)(random), '\0');
+      for (char& c : r)
+        c = round % 2 ? static_cast<char>(random())
+                      : signs[std::uniform_int_distribution<std::size_t>(0, signs.size() - 1)(random)];
+      receives.push_back(r);
+    }
+    ExpectWholeAndBounded(receives, FrameReceives(receives));
+    if (round == 0) {
+      // Bytes of no message at all, then a request.
+      const std::vector<AnsiString> raw = {"\x01\xff\x80,\x7f", Sj(kAdd)};
+      const TFramed framed = FrameReceives(raw);
+      EXPECT_EQ(framed.AtOnce, std::vector<AnsiString>{"\x01\xff\x80,\x7f"});
+      EXPECT_EQ(framed.AfterFlush, std::vector<AnsiString>{Sj(kAdd)});
+    }
+    // The fuzz target's checks, with the first bytes as its receive sizes and its model's choices.
+    const AnsiString all = Join(receives);
+    EXPECT_EQ(FuzzScheduleFramer(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()), 0);
+  }
+  EXPECT_EQ(FuzzScheduleFramer(nullptr, 0), 0);
+}
+
 // ---- joining and splitting relayed requests
+
+std::string Result(const TServerMessage& m) {
+  if (m.Kind == TServerMessage::smApply) return SjisToUtf8(m.Text);
+  return (m.Kind == TServerMessage::smCut ? "cut from " : "too long from ") + m.Sender;
+}
 
 // The joiner's results for framed messages: applied texts as they stand, drops as "cut from X"
 // or "too long from X". GiveUp at the end when asked.
@@ -504,12 +522,7 @@ std::vector<std::string> Joined(const std::vector<AnsiString>& messages, bool gi
   std::vector<std::string> out;
   auto take = [&] {
     TServerMessage m;
-    while (joiner.Next(m)) {
-      if (m.Kind == TServerMessage::smApply)
-        out.push_back(SjisToUtf8(m.Text));
-      else
-        out.push_back((m.Kind == TServerMessage::smCut ? "cut from " : "too long from ") + m.Sender);
-    }
+    while (joiner.Next(m)) out.push_back(Result(m));
   };
   for (const AnsiString& m : messages) {
     joiner.Take(m);
@@ -534,35 +547,63 @@ const std::string kA = "1,,2001,2001,04,11,,,[山田年休]";
 const std::string kB = "2,3,2001,2001,05,01,,,[出張]";
 const std::string kHere = "2,10.0.0.1";
 const std::string kThere = "2,10.0.0.2";
+const std::string kHead = "1,,2001,2001,04,11,,,[";
 
-TEST(RequestJoiner, EveryRequestIsAppliedOnceWholeOrReportedAsDropped) {
-  const std::string head = "1,,2001,2001,04,11,,,[";
+TEST(RequestJoiner, EveryRequestIsAppliedOnceAndWhole) {
   const TJoinCase cases[] = {
       {"two requests in one relayed message", {"1," + kA + kB, kHere}, {"1," + kA, "1," + kB, kHere}},
       {"three requests, each applied in order", {"1," + kA + kB + kA, kHere}, {"1," + kA, "1," + kB, "1," + kA, kHere}},
-      {"a request in three pieces", {"1," + head + "山", kHere, "1,田年", kHere, "1,休]", kHere},
+      {"a request in three pieces", {"1," + kHead + "山", kHere, "1,田年", kHere, "1,休]", kHere},
        {kHere, kHere, "1," + kA, kHere}},
       {"pieces of two senders in turn",
-       {"1," + head + "山", kHere, "1,2,3,2001,2001,05", kThere, "1,田年休]", kHere, "1,,01,,,[出張]", kThere},
+       {"1," + kHead + "山", kHere, "1,2,3,2001,2001,05", kThere, "1,田年休]", kHere, "1,,01,,,[出張]", kThere},
        {kHere, kThere, "1," + kA, kHere, "1," + kB, kThere}},
       {"a request cut in its head", {"1,1,,20", kHere, "1,01,2001,04,11,,,[山田年休]", kHere}, {kHere, "1," + kA, kHere}},
+      // The next head cut at the end decides nothing yet: "]2" may be text.
       {"a whole request, then the start of the next one",
        {"1," + kA + "2,3,2001,20", kHere, "1,01,05,01,,,[出張]" + kA, kHere},
-       {"1," + kA, kHere, "1," + kB, "1," + kA, kHere}},
-      {"a ']' that is the second byte of ゾ ends nothing", {"1," + head + "ゾ", kHere, "1,]", kHere},
-       {kHere, "1," + head + "ゾ]", kHere}},
-      {"a start not continued by the sender's next message", {"1," + head + "山", kHere, "1," + kB, kHere},
+       {kHere, "1," + kA, "1," + kB, "1," + kA, kHere}},
+      {"a head's first digit after the ']'", {"1," + kA + "1", kHere, "1,,,2001,2001,05,01,,,[x]", kHere},
+       {kHere, "1," + kA, "1,1,,2001,2001,05,01,,,[x]", kHere}},
+      // "1b" is no head: its first field is longer than one byte.
+      {"a digit and a letter after an inner ']'", {"1," + kHead + "a]1b", kHere, "1,]", kHere},
+       {kHere, "1," + kHead + "a]1b]", kHere}},
+      {"a ']' that is the second byte of ゾ ends nothing", {"1," + kHead + "ゾ", kHere, "1,]", kHere},
+       {kHere, "1," + kHead + "ゾ]", kHere}},
+      {"addresses that differ in their last digit", {"1," + kHead + "山", kHere, "1," + kHead + "田", "2,10.0.0.12",
+                                                     "1,]", "2,10.0.0.12", "1,]", kHere},
+       {kHere, "2,10.0.0.12", "1," + kHead + "田]", "2,10.0.0.12", "1," + kHead + "山]", kHere}},
+      {"the relay of an empty receive", {"1,", kHere, "1," + kA, kHere}, {kHere, "1," + kA, kHere}},
+  };
+  for (const TJoinCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Joined(Sj(c.Messages), c.GiveUp), c.Results);
+  }
+}
+
+TEST(RequestJoiner, WhatCannotBeWholeIsReportedOrGoesToTheHandler) {
+  const TJoinCase cases[] = {
+      // Applied as far as it looked whole at the end of its piece; the rest is reported once.
+      {"a first piece that looks whole", {"1," + kHead + "a]", kHere, "1,b]", kHere},
+       {"1," + kHead + "a]", kHere, kHere, "cut from 10.0.0.1"}},
+      {"its rest in several pieces", {"1," + kHead + "a]", kHere, "1,1", kHere, "1,b", kHere, "1,]" + kA, kHere},
+       {"1," + kHead + "a]", kHere, kHere, kHere, "cut from 10.0.0.1", "1," + kA, kHere}},
+      {"a start not continued by the sender's next message", {"1," + kHead + "山", kHere, "1," + kB, kHere},
        {kHere, "1," + kB, kHere, "cut from 10.0.0.1"}},
       {"the rest of a request whose start never came", {"1,田年休]", kHere}, {kHere, "cut from 10.0.0.1"}},
       {"the rest of a request and a whole one in one message", {"1,田年休]" + kB, kHere},
        {"1," + kB, kHere, "cut from 10.0.0.1"}},
-      {"a start that nothing follows", {"1," + head + "山", kHere}, {kHere, "cut from 10.0.0.1"}, true},
-      {"a relayed message that no address follows", {"1,1,,2001"}, {"1,1,,2001"}, true},
+      {"a start that nothing follows", {"1," + kHead + "山", kHere}, {kHere, "cut from 10.0.0.1"}, true},
+      {"a request given up before the next head is whole", {"1," + kA + "1,,20", kHere},
+       {kHere, "1," + kA, "cut from 10.0.0.1"}, true},
+      {"a text given up after an inner ']' and no head", {"1," + kHead + "a]1b", kHere},
+       {kHere, "cut from 10.0.0.1"}, true},
       // No address after it: to the handler as it stands, which reports it.
-      {"a start whose address never came", {"1," + head + "山", "x,abc"}, {"1," + head + "山", "x,abc"}},
+      {"a relayed message that no address follows", {"1,1,,2001"}, {"1,1,,2001"}, true},
+      {"a start whose address never came", {"1," + kHead + "山", "x,abc"}, {"1," + kHead + "山", "x,abc"}},
+      {"relayed requests without their addresses", {"1," + kA, "1," + kB}, {"1," + kA, "1," + kB}},
       {"a request of no known shape goes whole to the handler", {"1,1,,2001,04,11,,,[x]", kHere},
        {"1,1,,2001,04,11,,,[x]", kHere}},
-      {"a relayed request without its address", {"1," + kA, "1," + kB}, {"1," + kA, "1," + kB}},
       {"an address alone, an empty address, bytes of no message", {kHere, "2,", "x,abc"}, {kHere, "2,", "x,abc"}},
   };
   for (const TJoinCase& c : cases) {
@@ -571,19 +612,56 @@ TEST(RequestJoiner, EveryRequestIsAppliedOnceWholeOrReportedAsDropped) {
   }
 }
 
-TEST(RequestJoiner, AJoinLongerThanItsBoundIsDropped) {
-  std::vector<AnsiString> messages = {Sj("1,1,,2001,2001,04,11,,,[")};
-  messages.push_back(Sj(kHere));
-  for (std::size_t joined = 0; joined <= kMaxJoinedRequestBytes; joined += 1024) {
-    messages.push_back("1," + AnsiString(1024, 'a'));
+TEST(RequestJoiner, ARequestUpToItsBoundIsJoinedAndOneByteMoreDropped) {
+  for (std::size_t extra : {0u, 1u}) {
+    SCOPED_TRACE(extra);
+    const AnsiString request = AddEntryRequest(EntryOfLength(kMaxJoinedRequestBytes - 3 + extra));
+    ASSERT_EQ(request.size(), kMaxJoinedRequestBytes + extra);
+    std::vector<AnsiString> messages;
+    for (std::size_t at = 0; at < request.size(); at += kMaxRequestBytes) {
+      messages.push_back("1," + request.substr(at, kMaxRequestBytes));
+      messages.push_back(Sj(kHere));
+    }
+    messages.push_back(Sj("1," + kA));
     messages.push_back(Sj(kHere));
+    std::vector<std::string> results = Joined(messages);
+    // The pieces after a request dropped as too long continue nothing: the next request stands.
+    std::erase(results, kHere);
+    EXPECT_EQ(results, (std::vector<std::string>{extra ? "too long from 10.0.0.1" : SjisToUtf8("1," + request),
+                                                 "1," + kA}));
   }
-  const std::vector<std::string> results = Joined(messages);
-  // Nothing applied; the join is dropped as too long, and the pieces after it continue nothing.
-  const auto dropped = std::find(results.begin(), results.end(), "too long from 10.0.0.1");
-  ASSERT_NE(dropped, results.end());
-  for (auto r = results.begin(); r != dropped; ++r) EXPECT_EQ(*r, kHere);
-  for (const std::string& r : results) EXPECT_NE(r.substr(0, 2), "1,");
+}
+
+TEST(RequestJoiner, PiecesWaitForAtMostSixtyFourSenders) {
+  TRequestJoiner joiner;
+  std::vector<std::string> out;
+  auto take = [&] {
+    TServerMessage m;
+    while (joiner.Next(m))
+      if (m.Kind != TServerMessage::smApply || m.Text[0] == '1') out.push_back(Result(m));
+  };
+  auto address = [](int i) { return "2,10.0." + std::to_string(i / 100) + "." + std::to_string(i % 100); };
+  const int senders = static_cast<int>(kMaxPendingSenders) + 6;
+  for (int i = 0; i < senders; ++i) {
+    joiner.Take(Sj("1," + kHead + "山"));
+    joiner.Take(address(i));
+    take();
+    EXPECT_LE(joiner.PendingSenders(), kMaxPendingSenders);
+  }
+  // The oldest went as each newer one came.
+  std::vector<std::string> dropped;
+  for (int i = 0; i < 6; ++i) dropped.push_back("cut from " + address(i).substr(2));
+  EXPECT_EQ(out, dropped);
+  out.clear();
+  for (int i = 0; i < senders; ++i) {
+    joiner.Take(Sj("1,田" + std::to_string(i) + "]"));
+    joiner.Take(address(i));
+    take();
+  }
+  for (int i = 0; i < senders; ++i)
+    EXPECT_EQ(out[static_cast<std::size_t>(i)],
+              i < 6 ? "cut from " + address(i).substr(2) : "1," + kHead + "山田" + std::to_string(i) + "]");
+  EXPECT_FALSE(joiner.HasPending());
 }
 
 TEST(RequestJoiner, ARequestLongerThanOneReceiveThroughTheFramer) {
@@ -599,34 +677,105 @@ TEST(RequestJoiner, ARequestLongerThanOneReceiveThroughTheFramer) {
   EXPECT_EQ(Joined(messages), (std::vector<std::string>{kHere, kHere, "1," + SjisToUtf8(request), kHere}));
 }
 
-TEST(ScheduleFramer, RandomBytesNeverHangGrowOrGetLost) {
-  std::mt19937 random(4102);
-  // Plain random bytes, and bytes drawn from the protocol's own signs to reach deeper states.
-  const std::string signs = "1122,,,..[]]-0x\x83\x5d";
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE(round);
-    std::vector<AnsiString> receives;
-    const int count = std::uniform_int_distribution<int>(1, 12)(random);
-    for (int i = 0; i < count; ++i) {
-      AnsiString r(std::uniform_int_distribution<int>(0, 1024)(random), '\0');
-      for (char& c : r)
-        c = round % 2 ? static_cast<char>(random())
-                      : signs[std::uniform_int_distribution<std::size_t>(0, signs.size() - 1)(random)];
-      receives.push_back(r);
+// ---- the stream with its quiet
+
+using TTime = TServerStream::TClock::time_point;
+constexpr TTime kT0{std::chrono::hours(1)};
+using std::chrono::milliseconds;
+
+std::vector<std::string> Results(TServerStream& stream) {
+  std::vector<std::string> out;
+  TServerMessage m;
+  while (stream.Next(m)) out.push_back(Result(m));
+  return out;
+}
+
+TEST(ServerStream, AStallShorterThanTheQuietChangesNothingWhereverItFalls) {
+  // The server's stream of a request whose text holds "]" and digits, then one cut in its head,
+  // from addresses whose last digit the next message's "1" follows.
+  const AnsiString stream = Sj("1,1,,2001,2001,03,01,,,[山田年休]午前]2,10.0.0.12" "1,1,,2002,2002,12,2" "2,10.0.0.1"
+                               "1,2,,,[一斉2]2,10.0.0.1");
+  const std::vector<std::string> expected = {
+      "1,1,,2001,2001,03,01,,,[山田年休]午前]", "2,10.0.0.12", "2,10.0.0.1", "1,1,,2002,2002,12,22,,,[一斉2]",
+      "2,10.0.0.1"};
+  for (std::size_t i = 1; i < stream.size(); ++i) {
+    SCOPED_TRACE(i);
+    TServerStream s;
+    std::vector<std::string> out;
+    s.Feed(std::string_view(stream).substr(0, i), kT0);
+    for (int ms : {0, 100, 500, 999}) {
+      s.Quiet(kT0 + milliseconds(ms));
+      for (std::string& r : Results(s)) out.push_back(std::move(r));
     }
-    ExpectWholeAndBounded(receives, FrameReceives(receives));
-    if (round == 0) {
-      // Bytes of no message at all, then a request.
-      const std::vector<AnsiString> raw = {"\x01\xff\x80,\x7f", Sj(kAdd)};
-      const TFramed framed = FrameReceives(raw);
-      EXPECT_EQ(framed.AtOnce, std::vector<AnsiString>{"\x01\xff\x80,\x7f"});
-      EXPECT_EQ(framed.AfterFlush, std::vector<AnsiString>{Sj(kAdd)});
-    }
-    // The fuzz target's checks, with the first bytes as its receive sizes.
-    const AnsiString all = Join(receives);
-    EXPECT_EQ(FuzzScheduleFramer(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()), 0);
+    s.Feed(std::string_view(stream).substr(i), kT0 + milliseconds(999));
+    s.Quiet(kT0 + milliseconds(1998));
+    for (std::string& r : Results(s)) out.push_back(std::move(r));
+    EXPECT_TRUE(s.HasPending());
+    s.Quiet(kT0 + milliseconds(1999));
+    for (std::string& r : Results(s)) out.push_back(std::move(r));
+    ASSERT_EQ(out, expected);
+    EXPECT_FALSE(s.HasPending());
   }
-  EXPECT_EQ(FuzzScheduleFramer(nullptr, 0), 0);
+}
+
+TEST(ServerStream, TheQuietTakesWhatIsHeldAsItStandsAndGivesUpPieces) {
+  TServerStream s;
+  EXPECT_EQ(s.QuietLeft(kT0), milliseconds(0));
+  s.Feed(Sj(kAdd), kT0);
+  EXPECT_EQ(s.QuietLeft(kT0 + milliseconds(400)), milliseconds(600));
+  s.Quiet(kT0 + milliseconds(999));
+  EXPECT_TRUE(Results(s).empty());
+  s.Quiet(kT0 + kPieceQuiet);
+  EXPECT_EQ(Results(s), std::vector<std::string>{kAdd});
+  EXPECT_FALSE(s.HasPending());
+
+  s.Feed(Sj("1," + kHead + "山" + kHere), kT0 + milliseconds(2000));
+  s.Quiet(kT0 + milliseconds(3000));
+  EXPECT_EQ(Results(s), (std::vector<std::string>{kHere, "cut from 10.0.0.1"}));
+  EXPECT_FALSE(s.HasPending());
+}
+
+// ---- the server's streams, modelled
+
+// Runs the model of one seed: the events the stream gives against those its grammar says.
+void ExpectModelRead(std::uint32_t seed) {
+  framercheck::TChoices choices(seed);
+  framercheck::TModelOptions options;
+  options.LongTexts = seed % 4 == 0;
+  const framercheck::TModel model = framercheck::MakeModel(choices, options);
+  const std::vector<std::string> expected = framercheck::Expected(model);
+  const std::vector<std::string> read = framercheck::ReadModel(choices, model);
+  if (read == expected) return;
+  std::size_t i = 0;
+  while (i < read.size() && i < expected.size() && read[i] == expected[i]) ++i;
+  ADD_FAILURE() << "seed " << seed << ": event " << i << " of " << expected.size() << " is "
+                << (i < read.size() ? SjisToUtf8(read[i]) : "(none)") << ", expected "
+                << (i < expected.size() ? SjisToUtf8(expected[i]) : "(none)");
+}
+
+TEST(ServerStream, RandomStreamsOfTheRelayAreReadAsTheirGrammarSays) {
+  // KORINTA_MODEL_SEED=<n> runs that one seed alone.
+  if (const char* one = std::getenv("KORINTA_MODEL_SEED")) {
+    ExpectModelRead(static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10)));
+    return;
+  }
+  for (std::uint32_t seed = 1; seed <= 3000 && !HasFailure(); ++seed) ExpectModelRead(seed);
+}
+
+TEST(ServerStream, TheModelsGrammarHoldsItsOwnCases) {
+  // The model's oracle against streams written out by hand.
+  framercheck::TModel m;
+  m.Senders.push_back({"10.0.0.1", Sj(kA + "1,,2001,2001,04,11,,,[a]b]"), {0, Sj(kA).size()},
+                       {Sj(kA).find('['), Sj(kA).size() + Sj(kHead).size() - 1}});
+  const std::size_t split = Sj(kA).size() + Sj(kHead).size() + 2;
+  m.Relays = {{0, 0, 5}, {0, 5, split}, {0, split, m.Senders[0].Bytes.size()}};
+  for (const framercheck::TModelRelay& r : m.Relays)
+    m.Stream += "1," + m.Senders[0].Bytes.substr(r.From, r.To - r.From) + "2,10.0.0.1";
+  const std::vector<std::string> expected = {"origin 2,10.0.0.1", "apply 1," + Sj(kA), "apply 1,1,,2001,2001,04,11,,,[a]",
+                                             "origin 2,10.0.0.1", "origin 2,10.0.0.1", "cut 10.0.0.1"};
+  EXPECT_EQ(framercheck::Expected(m), expected);
+  framercheck::TChoices none(nullptr, 0);
+  EXPECT_EQ(framercheck::ReadModel(none, m), expected);
 }
 
 }  // namespace

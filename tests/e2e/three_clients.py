@@ -461,7 +461,10 @@ def steps():
     for piece in (whole[:inside], whole[inside:]):
         peer.send(piece)
         peer.relayed(piece)  # each piece relayed on its own, followed by the peer's address
-    burst = [f"2001,2001,04,23,,,[Burst{i:04}]" for i in range(1000)]
+    # Years, months and days ending in every digit: Korinhub's receives also end right after a
+    # field ending in "2".
+    burst = [f"{2001 + i % 10},{2001 + i % 10},{i % 12 + 1:02},{i % 28 + 1:02},,,[一斉{i:04}]"
+             for i in range(1000)]
     peer.send("".join("1,," + e for e in burst).encode("cp932"))
     entries = [alice] + two + [cut] + burst
     all_show(entries, clients)
