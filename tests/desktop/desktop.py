@@ -7,7 +7,7 @@ Started by run.sh inside namespaces of its own and a session bus of its own.
     desktop.py input-method|title-move <run folder>
 
 input-method: text typed through mozc and still being composed, then a press on the apply button,
-its caption, the other box, an empty spot, the dialog's title bar or the text itself, held or
+its caption, the other box, an empty spot, a quick button, the dialog's title bar or the text itself, held or
 quick: yotei.dat and User.dat hold what was typed, once, where it was typed.
 title-move: a quick click on the title strip leaves the window where it is; a drag moves it.
 """
@@ -35,6 +35,7 @@ PERSON_AREA = (10, 26, 90, 16)
 APPLY_BUTTON = (208, 114)      # the button beside its caption
 APPLY_CAPTION = (230, 114)
 EMPTY_SPOT = (150, 110)
+QUICK_BUTTON_3 = (249, 34)     # puts quick text 3 into the text box
 TITLE_BAR = (150, -10)         # the window manager's, above the client area
 # Client places of the main window.
 NEW_ENTRY = (35, 36)           # the toolbar's 予定入力
@@ -226,6 +227,13 @@ def input_method(dpy):
         click(d, TITLE_BAR, held=True)
         click(d, APPLY_CAPTION)
 
+    def quick_button(held):
+        def steps(d):
+            in_text_box(d)
+            click(d, QUICK_BUTTON_3, held=held)
+            click(d, APPLY_CAPTION)
+        return steps
+
     def the_text_itself(d):
         in_text_box(d)
         click(d, (20, 74))  # on the text being composed
@@ -256,6 +264,9 @@ def input_method(dpy):
     case("empty-spot-held", empty_spot_held, "ねんきゅう")
     case("title-bar-held", title_bar_held, "ねんきゅう")
     case("the-text-itself-quick", the_text_itself, "ねんきゅう")
+    # The quick text replaces what the box holds, the composed text included.
+    case("quick-button-held", quick_button(True), "午後半休")
+    case("quick-button-quick", quick_button(False), "午後半休")
     case("confirmed-with-enter", confirmed_with_enter, "ねんきゅう")
     case("converted-with-space", converted, "年休")
     # Last: from here on the dialog opens with the name that was added.
