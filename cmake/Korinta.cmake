@@ -3,10 +3,11 @@
 set(KORINTA_TEST_LAUNCHER /usr/bin/env QT_QPA_PLATFORM=offscreen LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
     LANGUAGE=ja_JP)
 
-# korinta_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# korinta_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>])
 # GUI tests link the shared main that creates the application object; the others use gtest_main.
+# ENV adds to (or replaces in) the environment every test runs in.
 function(korinta_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(T_GUI)
@@ -14,8 +15,9 @@ function(korinta_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   endif()
+  set(launcher ${KORINTA_TEST_LAUNCHER} ${T_ENV})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                                           CROSSCOMPILING_EMULATOR "${KORINTA_TEST_LAUNCHER}")
+                                           CROSSCOMPILING_EMULATOR "${launcher}")
   target_compile_definitions(${name} PRIVATE KORINTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KORINTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Each test is named by its suite, its name and (for a table of cases) the name its generator
