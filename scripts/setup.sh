@@ -3,19 +3,24 @@
 #   scripts/setup.sh                 everything: the programs, tools, tests, benchmarks and fuzz targets
 #   scripts/setup.sh Korinta|Korinhub  that program and what it needs at run time only; a fresh
 #                                    build/ is configured without tests, benchmarks and fuzz targets
+#   scripts/setup.sh sanitized       everything but the benchmarks, with the address and
+#                                    undefined-behaviour sanitizers (gcc), into build-asan/
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 program=${1:-}
 case "$program" in
   "" | Korinta | Korinhub) ;;
-  *) echo "usage: scripts/setup.sh [Korinta|Korinhub]" >&2; exit 2 ;;
+  sanitized) build="$root/build-asan" ;;
+  *) echo "usage: scripts/setup.sh [Korinta|Korinhub|sanitized]" >&2; exit 2 ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic locales)
 # Only the tests and benchmarks use these.
-[ -n "$program" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
-                                dbus at-spi2-core python3-pyatspi python3-xlib iproute2)
+case "$program" in
+  "" | sanitized) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+                             dbus at-spi2-core python3-pyatspi python3-xlib iproute2) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -37,6 +42,10 @@ fi
 if [ -z "$program" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORINTA_BUILD_TESTS=ON -DKORINTA_BUILD_BENCHMARKS=ON -DKORINTA_BUILD_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+elif [ "$program" = sanitized ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+    -DKORINTA_SANITIZE=ON -DKORINTA_BUILD_TESTS=ON -DKORINTA_BUILD_BENCHMARKS=OFF -DKORINTA_BUILD_FUZZ=ON >/dev/null
   cmake --build "$build" -j "$(nproc)"
 else
   # A build the test command made keeps its options; only the program is built.
