@@ -2,8 +2,7 @@
 // be taken hold of), the title strip (drag, roll, close, toolbar on and off), the toolbar's
 // dialogs, about box and help page, the notification icon, Esc hiding the window and the clicks
 // that give a calendar the focus.
-#include <QGuiApplication>
-#include <QScreen>
+#include <algorithm>
 
 #include "client/Unit1.h"
 #include "client/Unit4.h"
@@ -36,10 +35,12 @@ void TForm1::ReadWindowPosition() {
 }
 
 bool TForm1::TitleStripOnScreen() const {
-  const QRect strip(Left() + Panel13->Left(), Top() + Panel13->Top(), Panel13->Width(), Panel13->Height());
-  for (const QScreen* s : QGuiApplication::screens()) {
-    const QRect shown = strip & s->availableGeometry();
-    if (shown.width() >= kGrip && shown.height() >= kGrip) return true;
+  const TRect strip = Bounds(Left() + Panel13->Left(), Top() + Panel13->Top(), Panel13->Width(), Panel13->Height());
+  for (int i = 0; i < Screen->MonitorCount(); ++i) {
+    const TRect area = Screen->MonitorWorkareaRect(i);
+    const int shownWidth = std::min(strip.Right, area.Right) - std::max(strip.Left, area.Left);
+    const int shownHeight = std::min(strip.Bottom, area.Bottom) - std::max(strip.Top, area.Top);
+    if (shownWidth >= kGrip && shownHeight >= kGrip) return true;
   }
   return false;
 }

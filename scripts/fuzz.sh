@@ -2,8 +2,10 @@
 # Runs the fuzz targets of fuzz/: scripts/fuzz.sh [target[,target...]|all] [seconds per target]
 # With clang: libFuzzer programs with the address and undefined-behaviour sanitizers, built in
 # build-fuzz/ (clang and the runtime of its version are installed once when missing and we are
-# root); leaks are findings, all but those fuzz/lsan.supp names. Without clang: the seeded
-# mutation loop of the normal build (seed: FUZZ_SEED, default 1).
+# root); leaks are findings, all but those fuzz/lsan.supp names, and so is an input that runs
+# longer than 1 s, or 10 s in a target that makes the client's five windows (its first input
+# does, in up to 2 s on a loaded machine). Without clang: the seeded mutation loop of the normal
+# build (seed: FUZZ_SEED, default 1).
 # At most FUZZ_JOBS (default 4) targets run at once. New inputs go to build-fuzz/work/<target>,
 # findings to build-fuzz/findings/; the corpus in fuzz/corpus/<target> is only read.
 set -euo pipefail
@@ -44,9 +46,9 @@ fi
 mkdir -p "$out/findings" "$out/logs"
 if command -v clang++ >/dev/null; then
   mode=libfuzzer
-  sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
   cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DKORINTA_LIBFUZZER=ON -DKORINTA_BUILD_TESTS=OFF -DKORINTA_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
+    -DKORINTA_SANITIZE=ON -DKORINTA_LIBFUZZER=ON -DKORINTA_BUILD_TESTS=OFF -DKORINTA_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
   cmake --build "$out" -j "$jobs" --target "${targets[@]/#/fuzz_}"
   bin="$out/fuzz"
 else
@@ -56,12 +58,13 @@ else
 fi
 
 run_one() {
-  local t=$1 log="$out/logs/$1.log"
+  local t=$1 log="$out/logs/$1.log" timeout=1
   mkdir -p "$out/work/$t"
+  if grep -q EnsureClientWindows "$root/fuzz/$t.cpp"; then timeout=10; fi
   if [ "$mode" = libfuzzer ]; then
     ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions="$root/fuzz/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1 \
-      "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+      "$bin/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -malloc_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "$out/work/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1
   else
     "$bin/fuzz_$t" -mutate="$seconds" -seed="${FUZZ_SEED:-1}" -out="$out/findings" "$root/fuzz/corpus/$t" >"$log" 2>&1

@@ -3,13 +3,17 @@
 #   scripts/setup.sh                 everything: the programs, tools, tests, benchmarks and fuzz targets
 #   scripts/setup.sh Korinta|Korinhub  that program and what it needs at run time only; a fresh
 #                                    build/ is configured without tests, benchmarks and fuzz targets
+#   scripts/setup.sh sanitized       everything but the benchmarks, built with gcc and the address
+#                                    and undefined-behaviour sanitizers into build-asan/
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 program=${1:-}
+sanitized=
 case "$program" in
   "" | Korinta | Korinhub) ;;
-  *) echo "usage: scripts/setup.sh [Korinta|Korinhub]" >&2; exit 2 ;;
+  sanitized) build="$root/build-asan" program= sanitized=1 ;;
+  *) echo "usage: scripts/setup.sh [Korinta|Korinhub|sanitized]" >&2; exit 2 ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev
@@ -46,7 +50,11 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 
 # Configuring again is quick and picks up folders that joined the build since.
-if [ -z "$program" ]; then
+if [ -n "$sanitized" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+    -DKORINTA_SANITIZE=ON -DKORINTA_BUILD_TESTS=ON -DKORINTA_BUILD_BENCHMARKS=OFF -DKORINTA_BUILD_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+elif [ -z "$program" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORINTA_BUILD_TESTS=ON -DKORINTA_BUILD_BENCHMARKS=ON -DKORINTA_BUILD_FUZZ=ON >/dev/null
   cmake --build "$build" -j "$(nproc)"

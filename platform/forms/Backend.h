@@ -3,6 +3,7 @@
 // controls libraries' own sources. Nothing here names a Qt type.
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "platform/forms/Controls.h"
 
@@ -40,6 +41,8 @@ void DetachWindow(HWND Wnd);
 void RaiseWindow(HWND Wnd);
 // The size of the primary screen (0 x 0 without one).
 TSize PrimaryScreenSize();
+// What every screen leaves to windows beside its panels and docks, primary first.
+std::vector<TRect> ScreenWorkAreas();
 
 // The Shift-JIS message of an error: an Exception's own, else what() read as UTF-8.
 AnsiString MessageOf(const std::exception& E);

@@ -227,6 +227,9 @@ class TScreen : public TComponent {
   // The size of the primary screen.
   int Width() const;
   int Height() const;
+  // The screens, primary first, and the work area of each (what its panels and docks leave).
+  int MonitorCount() const;
+  TRect MonitorWorkareaRect(int Index) const;
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
 

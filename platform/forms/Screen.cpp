@@ -22,6 +22,14 @@ int TScreen::Width() const { return PrimaryScreenSize().cx; }
 
 int TScreen::Height() const { return PrimaryScreenSize().cy; }
 
+int TScreen::MonitorCount() const { return static_cast<int>(ScreenWorkAreas().size()); }
+
+TRect TScreen::MonitorWorkareaRect(int Index) const {
+  const std::vector<TRect> areas = ScreenWorkAreas();
+  if (Index < 0 || Index >= static_cast<int>(areas.size())) ListIndexError(Index);
+  return areas[static_cast<size_t>(Index)];
+}
+
 void TScreen::SetCursor(TCursor Value) {
   if (Value == FCursor) return;
   if (FCursor != crDefault) RestoreOverrideCursor();

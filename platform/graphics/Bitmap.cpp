@@ -212,8 +212,9 @@ void TBitmap::SetSize(int Width, int Height) {
   if (IsIndexed(FFormat) && !palette.empty()) FPalette = palette;
   // New pixels are white; the old picture keeps its place at the top left.
   const int bpp = BitsPerPixel();
-  // The first row is written pixel by pixel, every other row is a copy of it.
-  if (FHeight > 0) {
+  // The first row is written pixel by pixel, every other row is a copy of it. A picture of no
+  // width has rows of no bytes and no buffer at all.
+  if (FWidth > 0 && FHeight > 0) {
     if (IsIndexed(FFormat)) {
       const int white = NearestIndex(FPalette, clWhite);
       for (int x = 0; x < FWidth; ++x) WriteIndex(*this, x, 0, white);
@@ -439,7 +440,7 @@ HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPerPixel, cons
   object->height = Height;
   const int stride = StrideFor(Width, 1);
   object->bits.assign(static_cast<std::size_t>(stride) * Height, 0);
-  if (Bits) {
+  if (Bits && Width > 0) {
     const int inStride = ((Width + 15) / 16) * 2;
     const auto* in = static_cast<const Byte*>(Bits);
     for (int y = 0; y < Height; ++y)

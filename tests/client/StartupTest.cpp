@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "tests/client/ClientTestSupport.h"
+#include "tests/client/SavedPosition.h"
 #include "tests/client/SkinFixture.h"
 
 using namespace clienttest;
@@ -440,32 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadOnlySkinCase{"LastLineWithoutEnd", "Default\r\n2\r\n600\r\n1\r\n598\r\n1\r\n578\r\n16777215\r\n0", true}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
-// A saved position where the title strip would be off every screen (after a change of screen or
-// scale) is not taken: the window stands where a first start puts it. A strip the user can
-// still take hold of keeps the saved place.
-struct SavedPositionCase {
-  const char* name;
-  int x, y;
-  bool kept;
-};
-
-class SavedPosition : public ClientWindows, public ::testing::WithParamInterface<SavedPositionCase> {};
-
-TEST_P(SavedPosition, IsTakenOnlyWithTheTitleStripOnAScreen) {
-  const SavedPositionCase& c = GetParam();
-  WriteLocalIni();
-  Start();
-  const int firstLeft = Form1->Left(), firstTop = Form1->Top();
-  FreeWindows();
-
-  WriteIni("[Window]\r\nPos.X=" + std::to_string(c.x) + "\r\nPos.Y=" + std::to_string(c.y) +
-           "\r\n[NetWork]\r\nLocal=1\r\n");
-  Start();
-  EXPECT_EQ(Form1->Left(), c.kept ? c.x : firstLeft);
-  EXPECT_EQ(Form1->Top(), c.kept ? c.y : firstTop);
-  EXPECT_TRUE(Form1->RgnBtn1->Visible());
-}
-
+// The saved position on the one screen of 800 x 600.
 INSTANTIATE_TEST_SUITE_P(
     Places, SavedPosition,
     ::testing::Values(SavedPositionCase{"FarRightAndBelow", 5000, 4000, false},

@@ -236,6 +236,16 @@ def start(name, folder, program):
     return procs[name].pid
 
 
+def ended_well(name):
+    """Fails unless the program ended with 0, quoting a sanitizer's report from its output."""
+    code = procs[name].returncode
+    if code == 0:
+        return
+    with open(os.path.join(OUT, name + ".log"), errors="replace") as f:
+        report = [line.strip() for line in f if "runtime error:" in line or line.startswith("SUMMARY: ")]
+    raise Failure(f"{name} ended with {code}" + (f": {'; '.join(report[:2])}" if report else ""))
+
+
 def program_folder(name, program, settings):
     folder = os.path.join(OUT, name)
     shutil.rmtree(folder, ignore_errors=True)
@@ -479,8 +489,7 @@ def steps():
     t = time.monotonic()
     click(windows["B"], TOOLBAR_CLOSE)
     wait_for("B to end", lambda: procs["B"].poll() is not None)
-    if procs["B"].returncode != 0:
-        raise Failure(f"B ended with {procs['B'].returncode}")
+    ended_well("B")
     wait_for("Korinhub to list two clients", lambda: len(list_lines(hub, "") or []) == 2)
     clients = ["A", "C"]
     log(f"step 6, B closes its window: it ends, Korinhub lists two clients "
@@ -500,8 +509,7 @@ def steps():
     # Found again: the window Korinhub showed at its start may have been made anew since.
     close_window(wait_for("Korinhub's window", window_named(hub, "^Korinta用サーバ$")))
     wait_for("Korinhub to end", lambda: procs["hub"].poll() is not None)
-    if procs["hub"].returncode != 0:
-        raise Failure(f"Korinhub ended with {procs['hub'].returncode}")
+    ended_well("hub")
     for name in clients:
         pid = procs[name].pid
         box = wait_for(f"{name}'s box", window_named(pid, "^ｴﾗｰ$"))
@@ -514,8 +522,7 @@ def steps():
     for name in clients:
         click(None, wait_for(f"{name}'s OK button", lambda: button_place(procs[name].pid, "ｴﾗｰ", "OK")))
         wait_for(f"{name} to end", lambda: procs[name].poll() is not None)
-        if procs[name].returncode != 0:
-            raise Failure(f"{name} ended with {procs[name].returncode}")
+        ended_well(name)
         with open(os.path.join(OUT, name, "Korinta.ini"), "rb") as f:
             settings = f.read()
         if f"Pos.X={CLIENT_X[name]}\r\n".encode() not in settings:

@@ -133,6 +133,7 @@ TEST_F(ServerRelay, AClientThatStopsReadingIsDroppedOnceAndTheOthersGetEveryRela
 }
 
 TEST_F(ServerRelay, RunningOutOfDescriptorsShowsNoErrorAndTheServerGoesOn) {
+  if (!nettest::kDescriptorsMayRunOut) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   auto a = Connect("127.0.0.1");
   RawClient waiting(Port(), "127.0.0.2");  // stands in the listen queue: no event has run since
   ASSERT_TRUE(waiting.Connected());

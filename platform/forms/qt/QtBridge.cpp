@@ -108,6 +108,15 @@ TSize PrimaryScreenSize() {
   return s ? TSize{s->geometry().width(), s->geometry().height()} : TSize{};
 }
 
+std::vector<TRect> ScreenWorkAreas() {
+  std::vector<TRect> areas;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect a = s->availableGeometry();
+    areas.push_back(Bounds(a.x(), a.y(), a.width(), a.height()));
+  }
+  return areas;
+}
+
 void DetachWindow(HWND Wnd) {
   Wnd->hide();
   Wnd->setParent(nullptr);

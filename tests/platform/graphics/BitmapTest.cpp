@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Regions.h"
 #include "platform/rtl/LittleEndian.h"
 #include "platform/rtl/Sjis.h"
 #include "tests/platform/graphics/GraphicsTestSupport.h"
@@ -254,4 +255,26 @@ TEST(GraphicsBitmap, SizeScanLinesAndCopies) {
   b.OnChange = [&](TObject*) { ++changes; };
   b.Canvas()->FillRect(Rect(0, 0, 2, 2));
   EXPECT_EQ(changes, 1);
+}
+
+// A one-bit picture made from rows of bits that each start on a 16-bit boundary; a picture of
+// no width or height takes none of the bits given.
+TEST(GraphicsBitmap, CreateBitmapReadsRowsAlignedTo16Bits) {
+  const Byte bits[] = {0xA5, 0x80, 0xFF, 0xFF, 0x00, 0x00};  // 9 pixels a row
+  const bool row0[] = {1, 0, 1, 0, 0, 1, 0, 1, 1};
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{9, 3}, Case{0, 3}, Case{9, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    TBitmap b;
+    b.SetHandle(CreateBitmap(c.width, c.height, 1, 1, bits));
+    EXPECT_EQ(b.Width(), c.width);
+    EXPECT_EQ(b.Height(), c.height);
+    EXPECT_EQ(b.PixelFormat(), pf1bit);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        EXPECT_EQ(b.Canvas()->Pixels(x, y), (y == 0 ? row0[x] : y == 1) ? clWhite : clBlack) << x << ", " << y;
+  }
+  EXPECT_EQ(LiveGdiObjectCount(), 0u);
 }

@@ -174,6 +174,15 @@ inline int RawEnd(int fd) {
   return end;
 }
 
+// Under the sanitizers a process must not run out of descriptors: their runtime makes a pipe to
+// look at the type of an object the first time it meets that type, and reports an object it
+// cannot look at as one of no valid type.
+#ifdef KORINTA_SANITIZE
+inline constexpr bool kDescriptorsMayRunOut = false;
+#else
+inline constexpr bool kDescriptorsMayRunOut = true;
+#endif
+
 // While it lives, the process cannot open any new descriptor (the soft limit is lowered to the
 // lowest free number); the limit is restored at the end of its scope or by Restore.
 class NoNewDescriptors {

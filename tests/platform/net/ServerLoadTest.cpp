@@ -196,6 +196,7 @@ TEST_F(ServerLoadTest, APeerThatNeverReadsIsClosedWhenItsTimeIsUp) {
 }
 
 TEST_F(ServerLoadTest, RunningOutOfDescriptorsPausesAcceptingAndNothingElse) {
+  if (!kDescriptorsMayRunOut) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   Fd first = Join();
   Fd waiting = RawConnect(FPort);  // stands in the listen queue: no event has run since
   ASSERT_GE(waiting.get(), 0);
