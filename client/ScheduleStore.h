@@ -32,9 +32,10 @@ AnsiString ScheduleFilePath();
 // Reads "yotei.dat" ahead on a thread of its own while the windows are made: its lines split and
 // their rules parsed, then, once AllowSortingScheduleStoreAhead is called (the order follows the
 // user's locale, which the application object sets up), its list lines made in the list's
-// order. LoadScheduleStore and FillScheduleList take what was read, with what the load reports;
-// a file that could not be read whole there (or that another path names by then) is read as
-// ever. Called once, at program start.
+// order. LoadScheduleStore and FillScheduleList take what was read, whatever shape its lines
+// have, and report what the calendars or the list cannot take as reading it there would; a file
+// that thread could not read whole (a pipe, a file without read rights) is read there as ever.
+// Called once, at program start.
 void ReadScheduleStoreAhead();
 void AllowSortingScheduleStoreAhead();
 // Whether the last LoadScheduleStore took what was read ahead.
