@@ -16,7 +16,6 @@
 
 #include "calendar/CalEx.h"
 #include "calendar/DayList.h"
-#include "client/Heap.h"
 #include "client/Unit1.h"
 #include "components/ProCtrls.h"
 #include "platform/forms/Dialogs.h"
@@ -121,41 +120,112 @@ std::uint64_t DateAt(const AnsiString& Line, size_t Year, size_t Month, size_t D
   return d;
 }
 
-// List lines sorted as adding each at its place in the list would sort them, when every line
-// has the written shape. False (Lines unchanged) otherwise.
-bool SortLikeTheList(std::vector<AnsiString>& Lines) {
-  for (const AnsiString& l : Lines)
-    if (!StandardListLine(l)) return false;
-  const std::vector<std::uint32_t> order = ListOrder(
-      Lines.size(), [&](size_t i) { return DateAt(Lines[i], 0, 6, 10); },
-      [&](size_t i) { return std::string_view(Lines[i]).substr(14); });
-  std::vector<AnsiString> sorted;
-  sorted.reserve(Lines.size());
-  for (std::uint32_t i : order) sorted.push_back(std::move(Lines[i]));
-  Lines.swap(sorted);
-  return true;
-}
+// The list line of every store line that has one, in the order that adding each at its place in
+// the list, in store order, gives.
+struct TListLines {
+  std::vector<AnsiString> lines;
+  std::vector<std::uint32_t> from;     // the store line (from 0) of each list line
+  std::vector<std::uint32_t> leftOut;  // the store lines (from 0) without a list line, in order
+};
 
-// The list lines of Store in the list's order, made in that order, when every store line is a
-// written entry whose text starts with "[" (its list line then has the written shape). False
-// otherwise.
-bool ListLinesInOrder(const std::vector<AnsiString>& Store, std::vector<AnsiString>& Lines) {
-  for (const AnsiString& e : Store)
-    if (!StandardEntry(e) || e[18] != '[') return false;
-  const std::vector<std::uint32_t> order = ListOrder(
-      Store.size(), [&](size_t i) { return DateAt(Store[i], 0, 10, 13); },
-      [&](size_t i) { return std::string_view(Store[i]).substr(18); });
-  Lines.clear();
-  Lines.reserve(Store.size());
+// Store lines whose list lines have the written shape are ordered by their dates and texts; the
+// others (another shape of date, a text without "[") are each compared whole with the list's
+// comparison: sorted among themselves, then placed among the first by a binary search. Equal
+// lines keep their store order.
+TListLines ListLinesInOrder(const std::vector<AnsiString>& Store) {
+  const size_t n = Store.size();
+  TListLines r;
+  std::vector<std::uint32_t> written, other;
+  // The list lines made while sorting: of the lines not written as the program writes them.
+  std::vector<AnsiString> made;
+  std::vector<std::int32_t> madeAt;  // by store line: its place in made, or -1 (only when made has lines)
+  written.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const AnsiString& entry = Store[i];
+    if (StandardEntry(entry) && entry[18] == '[') {
+      written.push_back(i);
+      continue;
+    }
+    AnsiString line = ScheduleListLineOf(entry);
+    if (line.empty()) {
+      r.leftOut.push_back(i);
+      continue;
+    }
+    if (madeAt.empty()) madeAt.assign(n, -1);
+    madeAt[i] = static_cast<std::int32_t>(made.size());
+    (StandardListLine(line) ? written : other).push_back(i);
+    made.push_back(std::move(line));
+  }
+  auto madeLine = [&](std::uint32_t i) -> const AnsiString* {
+    return madeAt.empty() || madeAt[i] < 0 ? nullptr : &made[static_cast<size_t>(madeAt[i])];
+  };
+  std::vector<std::uint32_t> order = ListOrder(
+      written.size(),
+      [&](size_t k) {
+        const std::uint32_t i = written[k];
+        const AnsiString* line = madeLine(i);
+        return line ? DateAt(*line, 0, 6, 10) : DateAt(Store[i], 0, 10, 13);
+      },
+      [&](size_t k) {
+        const std::uint32_t i = written[k];
+        const AnsiString* line = madeLine(i);
+        return line ? std::string_view(*line).substr(14) : std::string_view(Store[i]).substr(18);
+      });
+  for (std::uint32_t& k : order) k = written[k];
+  written = {};
+
+  if (!other.empty()) {
+    std::vector<AnsiTextSortKey> keys;
+    keys.reserve(other.size());
+    for (std::uint32_t i : other) keys.emplace_back(*madeLine(i));
+    std::vector<std::uint32_t> byKey(other.size());
+    for (std::uint32_t k = 0; k < byKey.size(); ++k) byKey[k] = k;
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [&keys](std::uint32_t a, std::uint32_t b) { return keys[a].Compare(keys[b]) < 0; });
+    // The keys of the written lines a search looks at (the first steps of every search meet the
+    // same lines).
+    std::unordered_map<std::uint32_t, AnsiTextSortKey> looked;
+    auto keyOf = [&](std::uint32_t i) -> const AnsiTextSortKey& {
+      auto it = looked.find(i);
+      if (it == looked.end()) {
+        const AnsiString* line = madeLine(i);
+        it = looked.emplace(i, AnsiTextSortKey(line ? *line : ScheduleListLineOf(Store[i]))).first;
+      }
+      return it->second;
+    };
+    std::vector<std::uint32_t> merged;
+    merged.reserve(order.size() + other.size());
+    auto from = order.cbegin();
+    for (std::uint32_t k : byKey) {
+      const std::uint32_t line = other[k];
+      // The first written line that adding this one in store order leaves after it.
+      const auto at = std::partition_point(from, order.cend(), [&](std::uint32_t i) {
+        const int c = keyOf(i).Compare(keys[k]);
+        return c < 0 || (c == 0 && i < line);
+      });
+      merged.insert(merged.end(), from, at);
+      merged.push_back(line);
+      from = at;
+    }
+    merged.insert(merged.end(), from, order.cend());
+    order.swap(merged);
+  }
+
+  r.lines.reserve(order.size());
   // The store lines are read out of their order: each line and then its text are fetched a
   // few lines ahead.
-  const size_t n = order.size();
-  for (size_t k = 0; k < n; ++k) {
-    if (k + 16 < n) __builtin_prefetch(&Store[order[k + 16]]);
-    if (k + 8 < n) __builtin_prefetch(Store[order[k + 8]].data());
-    Lines.push_back(ScheduleListLineOf(Store[order[k]]));
+  const size_t count = order.size();
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 16 < count) __builtin_prefetch(&Store[order[k + 16]]);
+    if (k + 8 < count) __builtin_prefetch(Store[order[k + 8]].data());
+    const std::uint32_t i = order[k];
+    if (!madeAt.empty() && madeAt[i] >= 0)
+      r.lines.push_back(std::move(made[static_cast<size_t>(madeAt[i])]));
+    else
+      r.lines.push_back(ScheduleListLineOf(Store[i]));
   }
-  return true;
+  r.from = std::move(order);
+  return r;
 }
 
 }  // namespace
@@ -195,25 +265,25 @@ namespace {
 
 // What was read ahead of the load.
 struct TStoreAhead {
-  std::string path;  // the file as the system names it
-  std::vector<AnsiString> lines;
-  std::vector<std::unique_ptr<TBinaryDayListItem>> rules;  // by line
+  std::string path;   // the file as the system names it
+  bool read = false;  // the file was read whole
+  bool nul = false;   // its text ends at a NUL byte
+  std::vector<AnsiString> lines;                           // the lines the calendars can read
+  std::vector<std::unique_ptr<TBinaryDayListItem>> rules;  // by line; nullptr where a line gives none
   TDayListIndex index;                                     // of the rules
-  std::vector<AnsiString> listLines;                       // in the list's order
-  bool whole = false;                                      // every line an entry in the written shape
+  std::vector<int> dropped;                                // the numbers (from 1) of the other lines
+  TListLines listed;                                       // of the lines kept
 };
 
 // The bytes of a plain file that does not change while it is read (a pipe there is not waited
-// for); OnSize(size) runs before they are read.
-template <class Sized>
-bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size_t& Size, Sized OnSize) {
+// for).
+bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size_t& Size) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     Size = static_cast<size_t>(st.st_size);
-    OnSize(Size);
     Bytes.reset(new char[Size + 1]);
     size_t got = 0;
     while (ok && got < Size) {
@@ -232,8 +302,6 @@ bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size
 
 }  // namespace
 
-size_t StoreHeapBytes(size_t FileBytes) { return FileBytes * 10; }
-
 namespace {
 
 // Runs on its own thread, and runs one more for the list lines: uses nothing the windows use
@@ -241,50 +309,78 @@ namespace {
 TStoreAhead ReadAhead(std::string Path, std::shared_future<void> Sortable) {
   TStoreAhead a;
   a.path = std::move(Path);
-  size_t heapBytes = 0, size = 0;
+  size_t size = 0;
   std::unique_ptr<char[]> bytes;
-  if (!ReadPlainFile(a.path, bytes, size, [&heapBytes](size_t Size) {
-        heapBytes = StoreHeapBytes(Size);
-        PrepareThreadHeap(heapBytes);
-      }))
-    return a;
+  if (!ReadPlainFile(a.path, bytes, size)) return a;
   const std::string_view text(bytes.get(), size);
-  if (text.find('\0') != std::string_view::npos) return a;
-  a.lines = SplitTextLines(text);
+  a.nul = text.find('\0') != std::string_view::npos;
+  std::vector<AnsiString> lines = SplitTextLines(text);
   bytes.reset();
-  std::future<bool> listed = std::async(std::launch::async, [&a, &Sortable, heapBytes] {
-    PrepareThreadHeap(heapBytes);
-    try {
-      Sortable.get();
-    } catch (const std::future_error&) {
-      return false;  // the program ends before its windows stand
-    }
-    return ListLinesInOrder(a.lines, a.listLines);
+  // Raises when the program ends before its windows stand.
+  std::future<TListLines> listed = std::async(std::launch::async, [&lines, &Sortable] {
+    Sortable.get();
+    return ListLinesInOrder(lines);
   });
-  bool parsed = true;
-  a.rules.reserve(a.lines.size());
-  for (const AnsiString& line : a.lines) {
-    std::unique_ptr<TBinaryDayListItem> rule = ReadOneDateLine(line);
+  std::vector<std::unique_ptr<TBinaryDayListItem>> rules(lines.size());
+  std::vector<bool> dropped;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::unique_ptr<TBinaryDayListItem> rule = ReadOneDateLine(lines[i]);
     if (!rule) {
-      parsed = false;
-      break;
+      try {
+        rule = ParseDayListLine(lines[i]);
+      } catch (const EConvertError&) {
+        if (dropped.empty()) dropped.resize(lines.size());
+        dropped[i] = true;
+        a.dropped.push_back(static_cast<int>(i) + 1);
+        continue;
+      }
     }
-    a.index.Add(rule.get());
-    a.rules.push_back(std::move(rule));
+    if (rule) a.index.Add(rule.get());
+    rules[i] = std::move(rule);
   }
-  a.whole = listed.get() && parsed;
+  a.listed = listed.get();
+  if (dropped.empty()) {
+    a.lines = std::move(lines);
+    a.rules = std::move(rules);
+  } else {
+    // The lines the calendars cannot read are left out, as the load leaves them out; the lines
+    // after them move up.
+    std::vector<std::uint32_t> storeLine(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      storeLine[i] = static_cast<std::uint32_t>(a.lines.size());
+      if (dropped[i]) continue;
+      a.lines.push_back(std::move(lines[i]));
+      a.rules.push_back(std::move(rules[i]));
+    }
+    TListLines& l = a.listed;
+    size_t kept = 0;
+    for (size_t k = 0; k < l.lines.size(); ++k) {
+      if (dropped[l.from[k]]) continue;
+      if (kept != k) l.lines[kept] = std::move(l.lines[k]);
+      l.from[kept++] = storeLine[l.from[k]];
+    }
+    l.lines.resize(kept);
+    l.from.resize(kept);
+    std::erase_if(l.leftOut, [&](std::uint32_t i) { return dropped[i]; });
+    for (std::uint32_t& i : l.leftOut) i = storeLine[i];
+  }
+  a.read = true;
   return a;
 }
 
 // Destroyed in the reverse order: a promise never kept lets the thread end, then it is joined.
 std::future<TStoreAhead> g_ahead;
 std::promise<void> g_sortable;
-// The list lines read ahead, until the list takes them.
-std::optional<std::vector<AnsiString>> g_aheadList;
+// The list lines read ahead, until the list takes them, and the number of store lines they were
+// made for.
+std::optional<std::pair<TListLines, size_t>> g_aheadList;
 bool g_readAhead = false;
+// The numbers (from 1) of the file's lines the last load left out of the store.
+std::vector<int> g_droppedLines;
 
-// Puts what was read ahead in the master list, when it was read whole from Path.
-bool TakeStoreReadAhead(const AnsiString& Path) {
+// Puts what was read ahead in the master list, when it was read whole from Path: whether it was;
+// Nul and Dropped then say what the load could not take.
+bool TakeStoreReadAhead(const AnsiString& Path, bool& Nul, std::vector<int>& Dropped) {
   g_readAhead = false;
   if (!g_ahead.valid()) return false;
   TStoreAhead a;
@@ -293,9 +389,12 @@ bool TakeStoreReadAhead(const AnsiString& Path) {
   } catch (...) {
     return false;
   }
-  if (!a.whole || a.path != ToSystemPath(Path)) return false;
+  if (!a.read || a.path != ToSystemPath(Path)) return false;
+  const size_t count = a.lines.size();
   Form1->MonthlyCalendar1->SetParsedSpecialDays(std::move(a.lines), std::move(a.rules), std::move(a.index));
-  g_aheadList = std::move(a.listLines);
+  g_aheadList.emplace(std::move(a.listed), count);
+  Nul = a.nul;
+  Dropped = std::move(a.dropped);
   g_readAhead = true;
   return true;
 }
@@ -314,31 +413,35 @@ bool ScheduleStoreWasReadAhead() { return g_readAhead; }
 
 void LoadScheduleStore() {
   const AnsiString path = ScheduleFilePath();
-  if (TakeStoreReadAhead(path)) return;
-  if (!FileExists(path)) return;
-  AnsiString bytes;
-  try {
-    bytes = LoadFileBytes(path);
-  } catch (const Exception& e) {
-    Form1->StoreReadError = e.Message();
-    throw;
-  }
-  // Lines the calendars cannot read stay out of the store, so that the three calendars and the
-  // list hold the same lines; the file keeps them, as no save replaces it this run. The lines are
-  // parsed once, by the calendar, unless some cannot be read.
-  TStringList* master = Form1->MonthlyCalendar1->SpecialDayList();
+  g_droppedLines.clear();
+  bool nul = false;
   std::vector<int> unreadable;
-  try {
-    master->SetText(bytes);
-  } catch (const EConvertError&) {
-    TStringList lines;
-    lines.Assign(*master);
-    unreadable = TakeOutUnreadableLines(lines);
-    master->Assign(lines);
+  if (!TakeStoreReadAhead(path, nul, unreadable)) {
+    if (!FileExists(path)) return;
+    AnsiString bytes;
+    try {
+      bytes = LoadFileBytes(path);
+    } catch (const Exception& e) {
+      Form1->StoreReadError = e.Message();
+      throw;
+    }
+    // Lines the calendars cannot read stay out of the store, so that the three calendars and the
+    // list hold the same lines; the file keeps them, as no save replaces it this run. The lines
+    // are parsed once, by the calendar, unless some cannot be read.
+    TStringList* master = Form1->MonthlyCalendar1->SpecialDayList();
+    try {
+      master->SetText(bytes);
+    } catch (const EConvertError&) {
+      TStringList lines;
+      lines.Assign(*master);
+      unreadable = TakeOutUnreadableLines(lines);
+      master->Assign(lines);
+    }
+    nul = bytes.find('\0') != AnsiString::npos;
   }
+  g_droppedLines = unreadable;
   std::vector<AnsiString> errors;
-  if (bytes.find('\0') != AnsiString::npos)
-    errors.push_back(Format("%s は途中に NUL 文字があり、その後ろを読み込めませんでした"_sj, path));
+  if (nul) errors.push_back(Format("%s は途中に NUL 文字があり、その後ろを読み込めませんでした"_sj, path));
   if (unreadable.size() == 1)
     errors.push_back(Format("%s の %d 行目は日付として読めないため、読み込みませんでした"_sj, path, unreadable[0]));
   else if (!unreadable.empty())
@@ -460,35 +563,24 @@ void ShareScheduleStore(TCustomCalendarEx* Source) {
 int FillScheduleList() {
   const std::vector<AnsiString>& store = Form1->MonthlyCalendar1->SpecialDayList()->Lines();
   TProListBox* box = Form1->ListBox1;
-  int firstLeftOut = 0;
-  std::vector<AnsiString> lines;
   // The list lines read ahead, made for these store lines by the load just before.
-  if (std::optional<std::vector<AnsiString>> ahead = std::exchange(g_aheadList, std::nullopt))
-    if (box->Items()->Count() == 0 && ahead->size() == store.size()) {
-      box->AppendLines(std::move(*ahead));
-      return firstLeftOut;
-    }
-  // Into an empty list the lines go sorted at once, when they can be sorted without the list.
-  if (box->Items()->Count() == 0 && ListLinesInOrder(store, lines)) {
-    box->AppendLines(std::move(lines));
-    return firstLeftOut;
+  std::optional<std::pair<TListLines, size_t>> ahead = std::exchange(g_aheadList, std::nullopt);
+  if (box->Items()->Count() == 0) {
+    TListLines listed =
+        ahead && ahead->second == store.size() ? std::move(ahead->first) : ListLinesInOrder(store);
+    box->AppendLines(std::move(listed.lines));
+    return listed.leftOut.empty() ? 0 : static_cast<int>(listed.leftOut[0]) + 1;
   }
-  lines.reserve(store.size());
-  for (size_t i = 0; i < store.size(); ++i) {
-    AnsiString line = ScheduleListLineOf(store[i]);
-    if (line.empty()) {
-      if (firstLeftOut == 0) firstLeftOut = static_cast<int>(i) + 1;
-      continue;
-    }
-    lines.push_back(std::move(line));
-  }
-  if (box->Items()->Count() == 0 && SortLikeTheList(lines)) {
-    box->AppendLines(std::move(lines));
-    return firstLeftOut;
-  }
+  int firstLeftOut = 0;
   TStrings* items = box->Items();
   InBatch(*items, [&] {
-    for (const AnsiString& line : lines) items->Add(line);
+    for (size_t i = 0; i < store.size(); ++i) {
+      const AnsiString line = ScheduleListLineOf(store[i]);
+      if (!line.empty())
+        items->Add(line);
+      else if (firstLeftOut == 0)
+        firstLeftOut = static_cast<int>(i) + 1;
+    }
   });
   return firstLeftOut;
 }
@@ -670,9 +762,13 @@ void TLocalChange::Undo() {
   f->ListBox1->SetTopIndex(0);
 }
 
-void ReportUnlistedLine(int LineNumber) {
+void ReportUnlistedLine(int StoreLine) {
+  // The store line's number in the file: one more for every line the load left out before it.
+  int line = StoreLine;
+  for (int dropped : g_droppedLines)
+    if (dropped <= line) ++line;
   MessageDlg(Format("%s の %d 行目は予定の形になっていないため、一覧に表示していません。（ファイルには残してあります）"_sj,
-                    ScheduleFilePath(), LineNumber),
+                    ScheduleFilePath(), line),
              mtError, {mbOK}, 0);
 }
 

@@ -32,14 +32,14 @@ AnsiString ScheduleFilePath();
 // Reads "yotei.dat" ahead on a thread of its own while the windows are made: its lines split and
 // their rules parsed, then, once AllowSortingScheduleStoreAhead is called (the order follows the
 // user's locale, which the application object sets up), its list lines made in the list's
-// order. LoadScheduleStore and FillScheduleList take what was read when every line was an entry
-// in the written shape; otherwise they read the file as ever. Called once, at program start.
+// order. LoadScheduleStore and FillScheduleList take what was read, whatever shape its lines
+// have, and report what the calendars or the list cannot take as reading it there would; a file
+// that thread could not read whole (a pipe, a file without read rights) is read there as ever.
+// Called once, at program start.
 void ReadScheduleStoreAhead();
 void AllowSortingScheduleStoreAhead();
 // Whether the last LoadScheduleStore took what was read ahead.
 bool ScheduleStoreWasReadAhead();
-// About how many bytes of blocks a store file of FileBytes bytes takes once loaded.
-size_t StoreHeapBytes(size_t FileBytes);
 // Replaces the master list by the lines of "yotei.dat" when the file exists. A file that cannot
 // be read, whose text ends early at a NUL byte, or with lines the calendars cannot read (left out
 // of the master list) is kept from every later save of this run; the error is then raised (what
@@ -52,8 +52,8 @@ void SaveScheduleStore();
 // (Source: the monthly calendar after a load).
 void ShareScheduleStore(TCustomCalendarEx* Source);
 // Adds one list line per store line, in store order, each at its sorted place. A line with
-// fewer than seven fields is left out. Returns the number (from 1) of the first line left out,
-// 0 when every line is listed.
+// fewer than seven fields is left out. Returns the number (from 1) of the first store line left
+// out, 0 when every line is listed.
 int FillScheduleList();
 // Clears ListBox1, then fills it; returns what FillScheduleList returns.
 int RefillScheduleList();
@@ -104,7 +104,8 @@ class TLocalChange {
   std::vector<TChangeStep> FSteps;
 };
 
-// The error box for a load that left store line LineNumber (from 1) out of the list.
-void ReportUnlistedLine(int LineNumber);
+// The error box for a load that left store line StoreLine (from 1) out of the list: it names the
+// line of the file that store line was read from.
+void ReportUnlistedLine(int StoreLine);
 
 }  // namespace korinta

@@ -73,10 +73,19 @@ void TProCustomListBox::MeasureSome() {
   TStrings* items = Items();
   const int n = items->Count();
   const QDeadlineTimer slice(4);
+  std::uint16_t widest = FMaxWidth;
   while (FPendingFrom < n && !slice.hasExpired())
-    for (int end = std::min(n, FPendingFrom + 64); FPendingFrom < end; ++FPendingFrom)
-      Count(ItemWidth(items->Get(FPendingFrom)));
+    for (int end = std::min(n, FPendingFrom + 64); FPendingFrom < end; ++FPendingFrom) {
+      const std::uint16_t w = ItemWidth(items->Get(FPendingFrom));
+      Count(w);
+      widest = std::max(widest, w);
+    }
   if (FPendingFrom < n) {
+    // The extent grows with the widths measured so far.
+    if (widest > FMaxWidth) {
+      FMaxWidth = widest;
+      UpdateExtent();
+    }
     MeasureLater(FPendingFrom);
     return;
   }
@@ -110,7 +119,7 @@ void TProCustomListBox::WndProc(TMessage& Message) {
     case LB_INSERTSTRING: {
       // The window first, so that the measuring canvas has the box's font.
       HandleNeeded();
-      if (MeasuringPending() || (Items()->UpdateCount() > 0 && Items()->Count() >= kMeasuredAtOnce)) {
+      if (Items()->UpdateCount() > 0 && (MeasuringPending() || Items()->Count() >= kMeasuredAtOnce)) {
         // A long batch: the items are measured afterwards, all of them.
         if (!MeasuringPending()) {
           FWidthCounts.clear();
@@ -123,10 +132,21 @@ void TProCustomListBox::WndProc(TMessage& Message) {
       }
       const char* text = reinterpret_cast<const char*>(Message.LParam);
       std::uint16_t w = ItemWidth(text ? std::string_view(text) : std::string_view());
-      Count(w);
       if (w > FMaxWidth) FMaxWidth = w;
       UpdateExtent();
-      break;
+      if (!MeasuringPending()) {
+        Count(w);
+        break;
+      }
+      // While a long list is measured, an item among those measured already is counted now; one
+      // after them is measured with the rest.
+      TCustomListBox::WndProc(Message);
+      const auto row = static_cast<int>(Message.Result);
+      if (row >= 0 && row < FPendingFrom) {
+        Count(w);
+        ++FPendingFrom;
+      }
+      return;
     }
     case LB_DELETESTRING: {
       // An index that holds no item raises the list-index error here, before anything changes.

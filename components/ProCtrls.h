@@ -7,7 +7,8 @@
 // counted, so that a widest item's going needs no measuring). Widths and the extent count
 // modulo 65536. Many items at once (a batch of adds, lines appended whole, a new measuring of a
 // long list) are measured a part at a time while the event loop is idle, from the first item
-// on; the extent follows once all are measured.
+// on: meanwhile the extent grows with the widths measured and the items added (it does not
+// shrink), and once all are measured it is the widest item's.
 //
 // The box's window is made when the extent is first set (at the first item): the box must have
 // a parent by then.

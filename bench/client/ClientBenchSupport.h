@@ -24,8 +24,13 @@ using namespace korinta;
 inline const char* kNames[] = {"山田", "佐藤", "鈴木", "Tanaka", "高橋", "伊藤", "Watanabe", "中村"};
 inline const char* kTexts[] = {"年休", "午前半休", "午後半休", "出張", "午前出張", "午後出張", "会議", "外出"};
 
+// The kinds of store: every entry as the program writes it, or the same with one entry in a
+// hundred written with a one-digit month and day ("2003,2003,4,7,,,[...]"), as a peer of another
+// kind or a hand edit writes them.
+enum class TStoreKind { Written, Mixed };
+
 // A store of Count entries spread over the years 2000 to 2009, in no particular order.
-inline std::string StoreText(int Count) {
+inline std::string StoreText(int Count, TStoreKind Kind = TStoreKind::Written) {
   std::string s;
   unsigned x = 12345;
   for (int i = 0; i < Count; ++i) {
@@ -33,7 +38,10 @@ inline std::string StoreText(int Count) {
     const int year = 2000 + static_cast<int>((x >> 8) % 10), month = 1 + static_cast<int>((x >> 12) % 12),
               day = 1 + static_cast<int>((x >> 16) % 28);
     char date[32];
-    std::snprintf(date, sizeof date, "%d,%d,%02d,%02d,,,", year, year, month, day);
+    if (Kind == TStoreKind::Mixed && i % 100 == 99)
+      std::snprintf(date, sizeof date, "%d,%d,%d,%d,,,", year, year, 1 + month % 9, 1 + day % 9);
+    else
+      std::snprintf(date, sizeof date, "%d,%d,%02d,%02d,,,", year, year, month, day);
     s += date;
     s += std::string("[") + kNames[(x >> 20) % 8] + kTexts[(x >> 24) % 8] + "]\r\n";
   }
@@ -43,12 +51,12 @@ inline std::string StoreText(int Count) {
 // A program folder with a local-mode settings file and a store of Count entries.
 class Folder {
  public:
-  explicit Folder(int Count) {
+  explicit Folder(int Count, TStoreKind Kind = TStoreKind::Written) {
     FPath = FromSystemPath(FDir.path().toStdString()) + "/";
     SetProgramFileNameForTesting(FPath + "Korinta");
     SaveFileBytes(FPath + "Korinta.ini", "[NetWork]\r\nLocal=1\r\n");
     SaveFileBytes(FPath + "User.dat", "");
-    SaveFileBytes(FPath + "yotei.dat", StoreText(Count));
+    SaveFileBytes(FPath + "yotei.dat", StoreText(Count, Kind));
   }
   ~Folder() { SetProgramFileNameForTesting(AnsiString()); }
 
@@ -90,7 +98,7 @@ inline void FreeWindows() {
 // OK; the windows are freed at the end.
 class ShownClient {
  public:
-  explicit ShownClient(int Count) : FFolder(Count) {
+  explicit ShownClient(int Count, TStoreKind Kind = TStoreKind::Written) : FFolder(Count, Kind) {
     RegisterClientClasses();
     SetMessageBoxHook([](const TMessageBoxRequest&) { return mrOk; });
     MakeWindows();

@@ -1,5 +1,6 @@
 // The client with a store of 1,000, 10,000 and 100,000 entries, each figure beside its floor in
-// the same program:
+// the same program, on both kinds of store (the second argument: 0 every entry in the written
+// shape, 1 one in a hundred with a one-digit month and day):
 //   floor                one sorted insert into a vector of the lines + one whole-file write
 //                        (temporary file, fsync, rename; the folder flushed too for the relay)
 //   add, modify, delete  through the entry dialog's apply and the list commands, local mode (the
@@ -36,9 +37,12 @@ using namespace client_bench;
 const int kSizes[] = {1000, 10000, 100000};
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int n : kSizes) b->Arg(n);
+  for (int n : kSizes)
+    for (int kind : {0, 1}) b->Args({n, kind});
   b->Unit(benchmark::kMillisecond);
 }
+
+TStoreKind KindOf(const benchmark::State& state) { return state.range(1) ? TStoreKind::Mixed : TStoreKind::Written; }
 
 // The shown client once its list has been measured (the list is measured while the event loop
 // is idle after the start), so that the runs time only themselves.
@@ -63,8 +67,8 @@ void DrainEvents() {
 // The lines of a store in memory, sorted, and its file written whole after each insert.
 class FloorStore {
  public:
-  explicit FloorStore(int Count) : FPath(FDir.path().toStdString() + "/yotei.dat") {
-    const std::string text = StoreText(Count);
+  FloorStore(int Count, TStoreKind Kind) : FPath(FDir.path().toStdString() + "/yotei.dat") {
+    const std::string text = StoreText(Count, Kind);
     size_t at = 0;
     while (at < text.size()) {
       const size_t end = text.find("\r\n", at);
@@ -103,14 +107,14 @@ class FloorStore {
 };
 
 void BM_Floor_InsertAndWrite(benchmark::State& state) {
-  FloorStore store(static_cast<int>(state.range(0)));
+  FloorStore store(static_cast<int>(state.range(0)), KindOf(state));
   const std::string line = Utf8ToSjis("2004,2004,06,15,,,[山田年休]");
   for (auto _ : state) store.InsertAndWrite(line, false);
 }
 BENCHMARK(BM_Floor_InsertAndWrite)->Apply(Sizes);
 
 void BM_Floor_InsertWriteAndFlushFolder(benchmark::State& state) {
-  FloorStore store(static_cast<int>(state.range(0)));
+  FloorStore store(static_cast<int>(state.range(0)), KindOf(state));
   const std::string line = Utf8ToSjis("2004,2004,06,15,,,[山田年休]");
   for (auto _ : state) store.InsertAndWrite(line, true);
 }
@@ -128,7 +132,7 @@ void ApplyNewEntry() {
 }
 
 void BM_AddViaDialog(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
+  ShownClient client(static_cast<int>(state.range(0)), KindOf(state));
   Settle();
   // Each run adds one more entry: the store grows by the number of runs, a small part of it.
   for (auto _ : state) ApplyNewEntry();
@@ -140,7 +144,7 @@ BENCHMARK(BM_AddViaDialog)->Apply(Sizes);
 // weekly calendars draw their pictures again (the daily one too, though hidden). The entry is
 // taken out again untimed, so that the day keeps its names.
 void BM_AddViaDialogOnShownDay(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
+  ShownClient client(static_cast<int>(state.range(0)), KindOf(state));
   Settle();
   Form1->MonthlyCalendar1->SetDate(2004, 6, 15);
   QCoreApplication::processEvents();
@@ -161,7 +165,7 @@ void SelectMiddle() {
 }
 
 void BM_DeleteViaCommand(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
+  ShownClient client(static_cast<int>(state.range(0)), KindOf(state));
   Settle();
   for (auto _ : state) {
     state.PauseTiming();
@@ -180,7 +184,7 @@ BENCHMARK(BM_DeleteViaCommand)->Apply(Sizes);
 // updated. The modify command opens the real dialog and the apply runs inside its modal loop; the
 // opening and the closing of the dialog are not timed.
 void BM_ModifyViaDialog(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
+  ShownClient client(static_cast<int>(state.range(0)), KindOf(state));
   Settle();
   for (auto _ : state) {
     state.PauseTiming();
@@ -218,7 +222,7 @@ void BM_RelayedAddThroughKorinhub(benchmark::State& state) {
   relay_bench::SpinUntil([&] { return hub->TCPServer1->SocketState() == ssListening; });
   const AnsiString port = hub->TCPServer1->LocalPort(hub->TCPServer1->SocketHandle());
   {
-    Folder folder(static_cast<int>(state.range(0)));
+    Folder folder(static_cast<int>(state.range(0)), KindOf(state));
     SaveFileBytes(JoinPath(ProgramFolder(), "Korinta.ini"), "[NetWork]\r\nServer=127.0.0.1\r\nPort=" + port + "\r\n");
     MakeWindows();
     Form1->Show();
@@ -258,12 +262,11 @@ void BM_RelayedAddThroughKorinhub(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayedAddThroughKorinhub)->Apply(Sizes)->UseRealTime();
 
-// ---- navigation and rendering; Arg 0 is the floor (the same on an empty store)
+// ---- navigation and rendering; 0 entries is the floor (the same on an empty store)
 
 void NavSizes(benchmark::internal::Benchmark* b) {
-  b->Arg(0);
-  for (int n : kSizes) b->Arg(n);
-  b->Unit(benchmark::kMillisecond);
+  b->Args({0, 0});
+  Sizes(b);
 }
 
 // The calendars on a day of the stored years.
@@ -275,7 +278,7 @@ void InStoredYears() {
 // Forward and back in turn, so that every run stays in the stored years.
 template <class Forward, class Back>
 void BackAndForth(benchmark::State& state, Forward forward, Back back) {
-  ShownClient client(static_cast<int>(state.range(0)));
+  ShownClient client(static_cast<int>(state.range(0)), KindOf(state));
   Settle();
   InStoredYears();
   int i = 0;
@@ -303,7 +306,7 @@ void BM_NextDay(benchmark::State& state) {
 BENCHMARK(BM_NextDay)->Apply(NavSizes);
 
 void BM_MonthlyRender(benchmark::State& state) {
-  ShownClient client(static_cast<int>(state.range(0)));
+  ShownClient client(static_cast<int>(state.range(0)), KindOf(state));
   Settle();
   InStoredYears();
   for (auto _ : state) Form1->MonthlyCalendar1->RenderBitmap();

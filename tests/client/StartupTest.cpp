@@ -270,6 +270,43 @@ TEST_F(ClientWindows, LayoutAfterTheStart) {
                                                 std::to_string(Form1->MonthlyCalendar1->Month()) + "月");
 }
 
+// A store the calendars and the list cannot read in places: each box names the line of the file,
+// also after lines the load left out before it, whether the store was read ahead or when the main
+// window was made.
+TEST_F(ClientWindows, StoreBoxesNameTheLinesOfTheFile) {
+  const std::string unlisted = " 行目は予定の形になっていないため、一覧に表示していません。（ファイルには残してあります）";
+  const struct {
+    const char* file;
+    std::vector<std::string> boxes;  // after the file's path
+  } cases[] = {
+      {"2001,2001,04,11,,,[ok]\r\n2001,2001,x4,10,,,[bad]\r\nshort,line\r\n2001,2001,04,12,,,[ok3]\r\n",
+       {" の 2 行目は日付として読めないため、読み込みませんでした", " の 3" + unlisted}},
+      {"x,,4,1,,,[bad]\r\n2001,2001,04,11,,,[ok]\r\n4,y,[bad]\r\n2001,2001,04,12,,,[ok]\r\n\r\n1,z,[bad]\r\n",
+       {" の 1 行目など 3 行は日付として読めないため、読み込みませんでした", " の 5" + unlisted}},
+  };
+  WriteLocalIni();
+  Write("User.dat", "");
+  for (const auto& c : cases)
+    for (bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (ahead ? ", read ahead" : ""));
+      Write("yotei.dat", c.file);
+      if (ahead) {
+        ReadScheduleStoreAhead();
+        AllowSortingScheduleStoreAhead();
+      }
+      const size_t before = FBoxes.Boxes.size();
+      ExpectBoxes(c.boxes.size());
+      Start();
+      EXPECT_EQ(ScheduleStoreWasReadAhead(), ahead);
+      ASSERT_EQ(FBoxes.Boxes.size(), before + c.boxes.size());
+      for (size_t i = 0; i < c.boxes.size(); ++i) {
+        EXPECT_EQ(FBoxes.Caption(before + i), "ｴﾗｰ");
+        EXPECT_EQ(FBoxes.Text(before + i), Utf8(ScheduleFilePath()) + c.boxes[i]);
+      }
+      FreeWindows();
+    }
+}
+
 TEST_F(ClientWindows, FortuneWordBands) {
   const std::vector<std::pair<int, const char*>> bands = {
       {0, "大吉"},  {5, "大吉"},  {6, "小吉"}, {20, "小吉"}, {21, "末吉"}, {35, "末吉"},

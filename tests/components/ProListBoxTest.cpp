@@ -311,3 +311,30 @@ TEST_F(ProListBoxFixture, ALongListMeasuredWhileIdleEndsAtTheWidestItem) {
   items->Delete(items->IndexOf(FWide));
   EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(middle));
 }
+
+// While a long list is measured, an item added wider than every width measured so far sets the
+// extent at once, wherever it goes (among the items measured or after them); the extent grows
+// with the measuring and does not shrink, and each item is counted once, as the extent after the
+// widest one's going shows.
+TEST_F(ProListBoxFixture, AnItemAddedWhileALongListIsMeasuredSetsTheExtentAtOnce) {
+  const unsigned wide = kFixed + Width(FWide), middle = kFixed + Width(FMiddle), narrow = kFixed + Width(FNarrow);
+  FBox->AppendLines(std::vector<AnsiString>(50 * TProCustomListBox::kMeasuredAtOnce, FNarrow));
+  ASSERT_TRUE(FBox->MeasuringPending());
+  TStrings* items = FBox->Items();
+  items->Add(FMiddle);  // after the items measured
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(middle));
+  korinta::test::ProcessEvents();
+  ASSERT_TRUE(FBox->MeasuringPending());
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(middle));
+  items->Insert(0, FWide);  // among them
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));
+  items->Add(FNarrow);
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));
+  EXPECT_EQ(FBox->sent.back(), wide);
+  ASSERT_TRUE(korinta::test::SpinUntil([&] { return !FBox->MeasuringPending(); }));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(wide));
+  items->Delete(0);
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(middle));
+  items->Delete(items->IndexOf(FMiddle));
+  EXPECT_EQ(FBox->HorizontalExtent(), static_cast<int>(narrow));
+}
