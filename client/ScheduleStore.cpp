@@ -16,6 +16,7 @@
 
 #include "calendar/CalEx.h"
 #include "calendar/DayList.h"
+#include "client/Heap.h"
 #include "client/Unit1.h"
 #include "components/ProCtrls.h"
 #include "platform/forms/Dialogs.h"
@@ -276,14 +277,16 @@ struct TStoreAhead {
 };
 
 // The bytes of a plain file that does not change while it is read (a pipe there is not waited
-// for).
-bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size_t& Size) {
+// for); OnSize(size) runs before they are read.
+template <class Sized>
+bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size_t& Size, Sized OnSize) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     Size = static_cast<size_t>(st.st_size);
+    OnSize(Size);
     Bytes.reset(new char[Size + 1]);
     size_t got = 0;
     while (ok && got < Size) {
@@ -302,6 +305,8 @@ bool ReadPlainFile(const std::string& Path, std::unique_ptr<char[]>& Bytes, size
 
 }  // namespace
 
+size_t StoreHeapBytes(size_t FileBytes) { return FileBytes * 10; }
+
 namespace {
 
 // Runs on its own thread, and runs one more for the list lines: uses nothing the windows use
@@ -309,15 +314,20 @@ namespace {
 TStoreAhead ReadAhead(std::string Path, std::shared_future<void> Sortable) {
   TStoreAhead a;
   a.path = std::move(Path);
-  size_t size = 0;
+  size_t heapBytes = 0, size = 0;
   std::unique_ptr<char[]> bytes;
-  if (!ReadPlainFile(a.path, bytes, size)) return a;
+  if (!ReadPlainFile(a.path, bytes, size, [&heapBytes](size_t Size) {
+        heapBytes = StoreHeapBytes(Size);
+        PrepareThreadHeap(heapBytes);
+      }))
+    return a;
   const std::string_view text(bytes.get(), size);
   a.nul = text.find('\0') != std::string_view::npos;
   std::vector<AnsiString> lines = SplitTextLines(text);
   bytes.reset();
   // Raises when the program ends before its windows stand.
-  std::future<TListLines> listed = std::async(std::launch::async, [&lines, &Sortable] {
+  std::future<TListLines> listed = std::async(std::launch::async, [&lines, &Sortable, heapBytes] {
+    PrepareThreadHeap(heapBytes);
     Sortable.get();
     return ListLinesInOrder(lines);
   });

@@ -40,6 +40,8 @@ void ReadScheduleStoreAhead();
 void AllowSortingScheduleStoreAhead();
 // Whether the last LoadScheduleStore took what was read ahead.
 bool ScheduleStoreWasReadAhead();
+// About how many bytes of blocks a store file of FileBytes bytes takes once loaded.
+size_t StoreHeapBytes(size_t FileBytes);
 // Replaces the master list by the lines of "yotei.dat" when the file exists. A file that cannot
 // be read, whose text ends early at a NUL byte, or with lines the calendars cannot read (left out
 // of the master list) is kept from every later save of this run; the error is then raised (what

@@ -1,5 +1,8 @@
 // Korinta: the office calendar.
+#include <sys/stat.h>
+
 #include <exception>
+#include <string>
 
 #include "client/Heap.h"
 #include "client/ScheduleStore.h"
@@ -10,8 +13,21 @@
 #include "client/Unit5.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Sjis.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// The size of "yotei.dat", 0 when there is none.
+size_t StoreFileBytes() {
+  struct stat st;
+  const std::string path = ToSystemPath(korinta::ScheduleFilePath());
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  korinta::PrepareMainHeap(korinta::StoreHeapBytes(StoreFileBytes()));
   korinta::ReadScheduleStoreAhead();
   TApplication application(argc, argv);
   korinta::AllowSortingScheduleStoreAhead();
@@ -24,7 +40,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(korinta::Form3);
     Application->CreateForm(korinta::Form4);
     Application->CreateForm(korinta::Form5);
-    korinta::ReleaseFreeHeap();  // what the start-up's loading freed
+    korinta::EndStartHeap();  // the start is over: what its loading freed goes back
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);

@@ -1,6 +1,5 @@
-// The client's heap, side by side with and without each part of its handling (client/Heap.h; one
-// part now, the release of what the start freed): one client per run of this program, on a
-// store of --entries entries in the written shape.
+// The client's heap, side by side with and without each part of its tuning (client/Heap.h):
+// one client per run of this program, on a store of --entries entries in the written shape.
 //   start         the start as the program makes it (the store read ahead while the five windows
 //                 are made, the heap given back, the main window shown): its time to the shown
 //                 window, and the resident memory once the list is measured
@@ -19,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bench/client/ClientBenchSupport.h"
@@ -34,11 +32,6 @@ namespace {
 using namespace korinta;
 using namespace client_bench;
 
-// The parts of the heap's handling, one bit each; the program uses them all.
-const char* const kParts[] = {"release"};
-constexpr unsigned kAll = (1u << std::size(kParts)) - 1;
-constexpr unsigned kRelease = 1;
-unsigned g_parts = kAll;
 
 double ResidentMiB() {
   std::ifstream status("/proc/self/status");
@@ -78,7 +71,7 @@ void StartAndEditSession(benchmark::State& state, int Entries, int Edits) {
     ReadScheduleStoreAhead();
     AllowSortingScheduleStoreAhead();
     MakeWindows();
-    if (g_parts & kRelease) ReleaseFreeHeap();
+    EndStartHeap();
     Form1->Show();
     QCoreApplication::processEvents();
     state.counters["start_ms"] = MsSince(start);
@@ -118,18 +111,20 @@ std::string TakeFlag(int& argc, char** argv, const char* Name, const char* Defau
 // The parts named by Text: "all", "none", "all-<part>" or parts joined by ","; false for a name
 // that is none.
 bool ParseHeapParts(const std::string& Text, unsigned& Parts) {
-  auto bitOf = [](const std::string& Name) -> unsigned {
-    for (size_t i = 0; i < std::size(kParts); ++i)
-      if (Name == kParts[i]) return 1u << i;
+  size_t count;
+  const char* const* names = HeapPartNames(count);
+  auto bitOf = [&](const std::string& Name) -> unsigned {
+    for (size_t i = 0; i < count; ++i)
+      if (Name == names[i]) return 1u << i;
     return 0;
   };
   if (Text == "all" || Text == "none") {
-    Parts = Text == "all" ? kAll : 0;
+    Parts = Text == "all" ? kAllHeapParts : 0;
     return true;
   }
   if (Text.rfind("all-", 0) == 0) {
-    Parts = kAll & ~bitOf(Text.substr(4));
-    return Parts != kAll;
+    Parts = kAllHeapParts & ~bitOf(Text.substr(4));
+    return Parts != kAllHeapParts;
   }
   Parts = 0;
   for (size_t from = 0; from <= Text.size();) {
@@ -149,13 +144,19 @@ int main(int argc, char** argv) {
   const int entries = std::stoi(TakeFlag(argc, argv, "--entries", "100000"));
   const int edits = std::stoi(TakeFlag(argc, argv, "--edits", "3000"));
   if (parts == "list") {
-    for (const char* name : kParts) std::printf("%s\n", name);
+    size_t count;
+    const char* const* names = HeapPartNames(count);
+    for (size_t i = 0; i < count; ++i) std::printf("%s\n", names[i]);
     return 0;
   }
-  if (!ParseHeapParts(parts, g_parts)) {
+  unsigned used;
+  if (!ParseHeapParts(parts, used)) {
     std::fprintf(stderr, "--heap=%s: not a list of heap parts\n", parts.c_str());
     return 2;
   }
+  // The heap is prepared first, as the program's main does, for the store this run makes.
+  SetHeapParts(used);
+  PrepareMainHeap(StoreHeapBytes(StoreText(entries).size()));
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TApplication application;
