@@ -32,7 +32,6 @@ namespace {
 using namespace korinta;
 using namespace client_bench;
 
-
 double ResidentMiB() {
   std::ifstream status("/proc/self/status");
   std::string line;

@@ -159,8 +159,13 @@ void BM_AddViaDialogOnShownDay(benchmark::State& state) {
 BENCHMARK(BM_AddViaDialogOnShownDay)->Apply(Sizes);
 
 // The list line in the middle of the list, selected.
+// The first line from the middle on that names its entry as the program writes it (a line of
+// another shape names no entry the delete and modify commands find).
 void SelectMiddle() {
-  Form1->ListBox1->SetItemIndex(Form1->ListBox1->Items()->Count() / 2);
+  TStrings* items = Form1->ListBox1->Items();
+  int i = items->Count() / 2;
+  while (i + 1 < items->Count() && FindScheduleEntryExactFirst(ParseScheduleListLine(items->Get(i)).EntryLine) < 0) ++i;
+  Form1->ListBox1->SetItemIndex(i);
   DrainEvents();
 }
 
