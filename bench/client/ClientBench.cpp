@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "bench/client/ClientBenchSupport.h"
@@ -29,14 +28,6 @@ namespace {
 
 using namespace korinta;
 using namespace client_bench;
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 // Notes the first paint of a widget.
 class PaintWatch : public QObject {

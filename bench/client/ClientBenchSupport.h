@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "client/Unit1.h"
@@ -20,6 +21,15 @@
 namespace client_bench {
 
 using namespace korinta;
+
+// This process's resident size (VmRSS), -1 when it can't be read.
+inline long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
 
 inline const char* kNames[] = {"山田", "佐藤", "鈴木", "Tanaka", "高橋", "伊藤", "Watanabe", "中村"};
 inline const char* kTexts[] = {"年休", "午前半休", "午後半休", "出張", "午前出張", "午後出張", "会議", "外出"};
